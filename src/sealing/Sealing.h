@@ -1,0 +1,48 @@
+// Public entry points of the sealing library: turn a declaration document
+// into its sealed text, and read a sealed text back. No Qt here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+// The local date and time of a sealing, as the stamp prints it.
+struct SealMoment {
+  int day = 1;          // 1-31
+  int month = 1;        // 1-12
+  int year = 2000;      // four digits
+  int hour = 0;         // 0-23
+  int minute = 0;
+  int second = 0;
+  int millisecond = 0;  // 0-999
+};
+
+// Where the moment of a sealing comes from; tests pass a fixed one.
+using SealClock = std::function<SealMoment()>;
+
+// One reading of the system clock in local time.
+SealMoment LocalNow();
+
+// Seals `document` (bytes in Windows-1252, no terminator) into `output`.
+// Returns 0 when the sealed text was written, 1 when nothing was written
+// (empty document, or memory could not be had); `output` is untouched then.
+std::uint16_t SealDeclaration(std::string_view document, std::string& output);
+std::uint16_t SealDeclaration(std::string_view document, std::string& output,
+                              const SealClock& clock);
+
+// Length in characters of the sealed text of an n-byte document.
+std::size_t SealedTextLength(std::size_t n);
+
+// What a sealed text holds once read back.
+struct SealReadResult {
+  std::string document;          // the declaration document bytes
+  std::string stampChecksum;     // 10 digits
+  std::string documentChecksum;  // 30 digits
+};
+
+// Checks and undoes a sealing. On failure returns false and puts a precise
+// Spanish message in `error` (bad character at line L column C, wrong
+// length, checksum mismatch...). Never reads outside `text`.
+bool ReadSealedText(std::string_view text, SealReadResult& result, std::string& error);
