@@ -5,11 +5,27 @@
 
 #include "OutputUi.h"
 
+#include "Sealing.h"
+
 #include <QString>
+
+#include <memory>
+
+class COutputFileWriter;
+
+// What the program takes from its surroundings; tests replace each of them.
+struct COutputSettings {
+  QString defaultFolder;                // empty: the user's home folder and "/"
+  SealClock clock;                      // empty: the local clock
+  COutputFileWriter* writer = nullptr;  // not owned; null: the plain atomic writer
+};
 
 class CDeclarationOutput {
 public:
-  explicit CDeclarationOutput(IOutputUi& ui);
+  explicit CDeclarationOutput(IOutputUi& ui, COutputSettings settings = {});
+  ~CDeclarationOutput();
+  CDeclarationOutput(const CDeclarationOutput&) = delete;
+  CDeclarationOutput& operator=(const CDeclarationOutput&) = delete;
 
   // Handles the page's "Generar": asks for the folder, creates the folders,
   // seals and writes the files, and tells the taxpayer the outcome.
@@ -27,5 +43,17 @@ public:
   QString m_directorio;
 
 private:
+  // The sealed file that m_cadenahtml belongs to: Save writes the copy beside
+  // it, never beside a newer file whose request failed before its snapshot.
+  QString m_archivoCopia;
+
   IOutputUi& m_ui;
+  QString m_default;
+  SealClock m_clock;
+  std::unique_ptr<COutputFileWriter> m_ownWriter;
+  COutputFileWriter* m_writer;
 };
+
+// The preset of the destination folder question: the user's home folder with
+// one trailing "/".
+QString DefaultDestinationFolder();

@@ -1,0 +1,196 @@
+#include "DeclarationOutput.h"
+
+#include "OutputFileWriter.h"
+#include "ViewableCopy.h"
+#include "Windows1252.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <string>
+#include <utility>
+
+namespace {
+
+const QString kSeparator = QStringLiteral("/");
+const QString kFormFolder = QStringLiteral("57");
+const QString kFilePrefix = QStringLiteral("ZEQ-");
+const QString kCopySuffix = QStringLiteral(".htm");
+
+// The longest sealed text the declaration file format allows.
+constexpr std::size_t kSealedTextLimit = 74999;
+
+const QString kCaptionFolder = QStringLiteral("Zadevadizi57");
+const QString kCaptionRequest = QStringLiteral("Zedovazive ZEQ-57");
+const QString kCaptionCopy = QStringLiteral("ZEQ-57");
+const QString kCaptionSave = QStringLiteral("Zedovazive 57");
+
+const QString kFolderMissing = QStringLiteral(
+    "Error:\nEl Directorio Especificado no existe, \nCorrija ingresando un directorio existente");
+const QString kFileNotCreated =
+    QStringLiteral("Error:\nNo pudo crearse el archivo de la declaración.");
+const QString kFileNotWritten = QStringLiteral(
+    "Error:\nNo pudo escribirse el archivo con los datos de su declaracion, verifique que tenga "
+    "permisos de escritura.");
+const QString kCopyNotWritten = QStringLiteral(
+    "Error:\nNo pudo crearse el archivo htm, por lo que no podra visualizar su declaración "
+    "posteriormente por lo que se le recomienda la imprima por medio del Menu \"Archivo\" opcion "
+    "\"Imprimir\" o bien el boton correspondiente en el toolbar");
+const QString kSuccessBefore = QStringLiteral(
+    "Sr. Contribuyente:\nDel formulario que Ud. acaba de llenar, ha sido generado el archivo con "
+    "los datos a presentar en su declaracion y este ha sido guardado con el siguiente nombre ");
+const QString kSuccessAfter = QStringLiteral(
+    ". Ahora Ud. puede presentarlo a través de Internet, o bien llevarlo en un diskette a una "
+    "ventanilla o kiosko de autoservicio de su banco más cercano. Tambien se ha guardado una copia "
+    "con el mismo nombre con extension \"htm\" para su visualización posterior. Ahora puede "
+    "salirse del formulario, crear uno nuevo o bien imprimir el actual, estas opciones se "
+    "encuentra en el menu \"Archivo\" o bien en el toolbar.");
+const QString kNothingToSave = QStringLiteral(
+    "Error:\n No puede salvarse la información, antes debe de generarse presionando \n el boton "
+    "Generar del Zedovazive");
+
+const QString kBadNit = QStringLiteral(
+    "Error:\nEl NIT del contribuyente está vacío o contiene caracteres que no pueden usarse en el "
+    "nombre de un directorio, por lo que no se ha generado el archivo de la declaración.");
+const QString kBadFormNumber = QStringLiteral(
+    "Error:\nEl número de formulario está vacío o contiene caracteres que no pueden usarse en el "
+    "nombre de un archivo, por lo que no se ha generado el archivo de la declaración.");
+const QString kTooLarge = QStringLiteral(
+    "Error:\nLos datos de la declaración exceden el tamaño permitido, por lo que no se ha generado "
+    "el archivo de la declaración.");
+const QString kNotSealed = QStringLiteral(
+    "Error:\nNo pudieron sellarse los datos de la declaración, por lo que no se ha generado el "
+    "archivo de la declaración.");
+
+// A NIT or form number becomes one folder or file name: it must stay one
+// name inside its folder and be writable on every system the taxpayer uses.
+bool IsSafeName(const QString& name) {
+  if (name.isEmpty() || name == QStringLiteral(".") || name.contains(QStringLiteral("..")) ||
+      !FitsWindows1252(name)) {
+    return false;
+  }
+  for (QChar c : name) {
+    const char16_t u = c.unicode();
+    if (u < 0x20 || u == 0x7F || (u >= 0x80 && u <= 0x9F)) return false;
+    if (QStringLiteral("/\\:*?\"<>|").contains(c)) return false;
+  }
+  return true;
+}
+
+bool Exists(const QString& path) { return QFileInfo::exists(path); }
+
+}  // namespace
+
+QString DefaultDestinationFolder() {
+  QString home = QDir::homePath();
+  if (!home.endsWith(kSeparator)) home += kSeparator;
+  return home;
+}
+
+CDeclarationOutput::CDeclarationOutput(IOutputUi& ui, COutputSettings settings)
+    : m_ui(ui),
+      m_default(settings.defaultFolder.isEmpty() ? DefaultDestinationFolder()
+                                                 : std::move(settings.defaultFolder)),
+      m_clock(settings.clock ? std::move(settings.clock) : SealClock(LocalNow)),
+      m_writer(settings.writer) {
+  if (m_writer == nullptr) {
+    m_ownWriter = std::make_unique<COutputFileWriter>();
+    m_writer = m_ownWriter.get();
+  }
+}
+
+CDeclarationOutput::~CDeclarationOutput() = default;
+
+void CDeclarationOutput::GeneraArchivo(const QString& cadenaxml, const QString& numformulario,
+                                       const QString& cadenahtml,
+                                       const QString& nitcontribuyente) {
+  m_nitcontribuyente = nitcontribuyente;
+
+  // Refuse what cannot give a sound file before asking for anything.
+  if (!IsSafeName(nitcontribuyente)) {
+    m_ui.ShowMessage(kCaptionRequest, kBadNit);
+    return;
+  }
+  if (!IsSafeName(numformulario)) {
+    m_ui.ShowMessage(kCaptionRequest, kBadFormNumber);
+    return;
+  }
+  const QByteArray document = ToWindows1252(cadenaxml);
+  if (SealedTextLength(static_cast<std::size_t>(document.size())) > kSealedTextLimit) {
+    m_ui.ShowMessage(kCaptionRequest, kTooLarge);
+    return;
+  }
+
+  QString chosen = m_default;
+  if (!m_ui.AskFolder(chosen)) return;
+  m_directorio = chosen;
+
+  // The default already ends in a separator; any other text gets one,
+  // whatever it ends with.
+  QString base;
+  if (chosen == m_default) {
+    base = chosen + nitcontribuyente;
+  } else {
+    if (!Exists(chosen)) {
+      m_ui.ShowMessage(kCaptionFolder, kFolderMissing);
+      return;
+    }
+    base = chosen + kSeparator + nitcontribuyente;
+  }
+
+  // A folder that cannot be made shows up when the file is opened.
+  const QString folder = base + kSeparator + kFormFolder;
+  QDir dir;
+  if (!Exists(base)) {
+    dir.mkdir(base);
+    dir.mkdir(folder);
+  } else if (!Exists(folder)) {
+    dir.mkdir(folder);
+  }
+
+  std::string sealed;
+  if (SealDeclaration(std::string_view(document.constData(), document.size()), sealed,
+                      m_clock) != 0) {
+    m_ui.ShowMessage(kCaptionRequest, kNotSealed);
+    return;
+  }
+
+  const QString path = folder + kSeparator + kFilePrefix + numformulario;
+  const QString success = kSuccessBefore + path + kSuccessAfter;
+  m_archivo = path;
+  m_directorio = folder;
+  m_nitcontribuyente = nitcontribuyente;
+
+  switch (m_writer->Replace(path, {QByteArray::fromStdString(sealed)})) {
+    case COutputFileWriter::Result::NotCreated:
+      m_ui.ShowMessage(kCaptionRequest, kFileNotCreated);
+      return;
+    case COutputFileWriter::Result::NotWritten:
+      m_ui.ShowMessage(kCaptionRequest, kFileNotWritten);
+      return;
+    case COutputFileWriter::Result::Written:
+      break;
+  }
+
+  m_cadenahtml = cadenahtml;
+  m_archivoCopia = path;
+
+  if (GuardaCopiaHtm() == 0) {
+    m_ui.ShowMessage(kCaptionCopy, kCopyNotWritten);
+  } else {
+    m_ui.ShowMessage(kCaptionRequest, success);
+  }
+}
+
+int CDeclarationOutput::GuardaCopiaHtm() {
+  if (m_cadenahtml.isEmpty()) {
+    m_ui.ShowMessage(kCaptionSave, kNothingToSave);
+    return 0;
+  }
+  // Only a snapshot recorded by a request has a file to stand beside.
+  if (m_archivoCopia.isEmpty()) return 0;
+  const auto result = m_writer->Replace(
+      m_archivoCopia + kCopySuffix,
+      {ViewableCopyHeader(), ToWindows1252(m_cadenahtml), ViewableCopyTrailer()});
+  return result == COutputFileWriter::Result::Written ? 1 : 0;
+}

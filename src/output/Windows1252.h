@@ -1,0 +1,14 @@
+// Texts that go into the declaration files are Windows-1252 bytes. Qt's own
+// codecs cannot be relied on for that code page everywhere, so the mapping is
+// kept here.
+#pragma once
+
+#include <QByteArray>
+#include <QStringView>
+
+// Each character becomes its Windows-1252 byte; a character the code page
+// lacks (one code point, even outside the 16-bit range) becomes "?".
+QByteArray ToWindows1252(QStringView text);
+
+// True when every character of `text` has a Windows-1252 byte.
+bool FitsWindows1252(QStringView text);
