@@ -1,0 +1,85 @@
+#include "SealFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, std::string& content, std::string& error) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    error = errno == ENOENT ? "No existe el archivo " + Quoted(path) + "."
+                            : "No pudo abrirse el archivo " + Quoted(path) + ": " +
+                                  std::strerror(errno) + ".";
+    return false;
+  }
+  if (S_ISDIR(info.st_mode)) {
+    error = Quoted(path) + " es una carpeta, no un archivo.";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "No pudo abrirse el archivo " + Quoted(path) + ".";
+    return false;
+  }
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  if (in.bad()) {
+    error = "No pudo leerse el archivo " + Quoted(path) + ".";
+    return false;
+  }
+  content = buffer.str();
+  return true;
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& content, std::string& error) {
+  std::vector<char> temporary(path.begin(), path.end());
+  const std::string suffix = ".tmp-XXXXXX";
+  temporary.insert(temporary.end(), suffix.begin(), suffix.end());
+  temporary.push_back('\0');
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) {
+    error = "No pudo crearse el archivo " + Quoted(path) + ": " + std::strerror(errno) + ".";
+    return false;
+  }
+  // mkstemp makes the file private; give it the mode a new file would have.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+
+  const char* p = content.data();
+  std::size_t left = content.size();
+  bool ok = true;
+  while (ok && left > 0) {
+    const ssize_t written = ::write(fd, p, left);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      ok = false;
+      break;
+    }
+    p += written;
+    left -= static_cast<std::size_t>(written);
+  }
+  const int savedErrno = errno;
+  ok = ok && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  ok = ok && ::rename(temporary.data(), path.c_str()) == 0;
+  if (!ok) {
+    const int reason = errno != 0 ? errno : savedErrno;
+    ::unlink(temporary.data());
+    error = "No pudo escribirse el archivo " + Quoted(path) + ": " + std::strerror(reason) + ".";
+    return false;
+  }
+  return true;
+}
