@@ -1,0 +1,134 @@
+// Loading: the built bytes, the serial in the header, default dates, texts,
+// fields and tooltips.
+
+import assert from 'node:assert/strict';
+import { describe, test } from 'node:test';
+import { at, pageBytes, useBrowser, withPage } from './harness.mjs';
+
+const browser = useBrowser();
+
+describe('built page', () => {
+  test('is Windows-1252 with CRLF line ends', () => {
+    const bytes = pageBytes();
+    for (let i = 0; i < bytes.length; i++) {
+      if (bytes[i] === 0x0a) assert.equal(bytes[i - 1], 0x0d, `lone line feed at byte ${i}`);
+    }
+    // "casilla “año”" : typographic quotes 0x93 and 0x94, ñ as 0xF1.
+    const sought = Buffer.from([0x63, 0x61, 0x73, 0x69, 0x6c, 0x6c, 0x61, 0x20, 0x93, 0x61, 0xf1, 0x6f, 0x94]);
+    assert.ok(bytes.includes(sought));
+    assert.ok(!bytes.includes(Buffer.from([0xc3])), 'UTF-8 lead byte left in the page');
+  });
+});
+
+describe('form serial', () => {
+  const cases = [
+    { time: '2002-07-06 09:05:03', random: 0.07, serial: '09050307' },
+    { time: '2003-12-31 23:59:59', random: 0.999, serial: '23595999' },
+    { time: '2002-01-01 00:00:00', random: 0, serial: '00000000' },
+    { time: '2002-01-01 13:40:10', random: 0.5, serial: '13401050' },
+  ];
+  for (const { time, random, serial } of cases) {
+    test(`${time} with random ${random} gives ${serial}, shown alone in the header`, () =>
+      withPage(browser, { time: at(time), random }, async (form) => {
+        assert.equal(await form.value('c1'), serial);
+        const shown = await form.page.evaluate(() => document.C.c1.parentElement.innerText);
+        assert.equal(shown.trim(), serial);
+        // Later calls keep the serial, whatever the clock and chance say.
+        await form.page.clock.setFixedTime(at('2004-02-02 11:11:11'));
+        await form.page.evaluate(() => { Math.random = () => 0.42; numera_formulario(); });
+        assert.equal(await form.value('c1'), serial);
+        assert.deepEqual(form.alertTexts(), []);
+      }));
+  }
+});
+
+describe('default dates', () => {
+  const cases = [
+    { time: '2002-07-06 09:05:03', visible: ['06', '07', '2002'], hidden: '6/7/2002' },
+    { time: '2003-12-25 00:00:01', visible: ['25', '12', '2003'], hidden: '25/12/2003' },
+    // Late in the evening the local day, not the UTC one, counts.
+    { time: '2002-02-28 23:30:00', visible: ['28', '02', '2002'], hidden: '28/2/2002' },
+  ];
+  for (const { time, visible, hidden } of cases) {
+    test(`on ${time} every granting row shows ${visible.join('/')} and holds ${hidden}`, () =>
+      withPage(browser, { time: at(time) }, async (form) => {
+        for (const row of [5, 7, 9]) {
+          const v = await form.values(`dia${row}`, `mes${row}`, `anio${row}`, `c${row}`);
+          assert.deepEqual([v[`dia${row}`], v[`mes${row}`], v[`anio${row}`]], visible);
+          assert.equal(v[`c${row}`], hidden);
+        }
+      }));
+  }
+});
+
+describe('rellenafecha', () => {
+  const cases = [
+    [['5', '7', '2'], ['05', '07', '2002']],
+    [['12', '11', '12'], ['12', '11', '2012']],
+    [['1', '1', '999'], ['01', '01', '2999']],
+    [['31', '12', '2030'], ['31', '12', '2030']],
+    [['', '', ''], ['', '', '']],
+  ];
+  for (const [typed, completed] of cases) {
+    test(`${typed.join('/')} becomes ${completed.join('/')}`, () =>
+      withPage(browser, {}, async (form) => {
+        await form.set({ dia5: typed[0], mes5: typed[1], anio5: typed[2], c5: 'x' });
+        await form.page.evaluate(() => rellenafecha(document.C.dia5, document.C.mes5, document.C.anio5));
+        const v = await form.values('dia5', 'mes5', 'anio5', 'c5');
+        assert.deepEqual([v.dia5, v.mes5, v.anio5], completed);
+        assert.equal(v.c5, 'x');
+      }));
+  }
+});
+
+test('texts, fields and tooltips', () =>
+  withPage(browser, {}, async (form) => {
+    const { page } = form;
+    assert.equal(await page.title(), 'Zedovazive ZEQ-No. 57');
+    const text = await page.evaluate(() => document.body.innerText.replace(/\s+/g, ' '));
+    for (const piece of [
+      'ZEQ Oficina Valdoriana de Recaudación',
+      'Zedovazive para otorgar y/o revocar AUTORIZACIONES A CONTADORES',
+      'ZEQ-57 Release 1.0',
+      'NIT del contribuyente',
+      'Nombre o razón social del contribuyente',
+      'A) DECLARACIÓN DEL CONTRIBUYENTE',
+      '1) Hago uso de los mecanismos establecidos en la Resolución del Director General de Recaudación número 62-2002 para otorgar y/o revocar autorización a Perito Contador y/o Contador Público (en adelante denominado "Contador"), para presentar ante la Oficina Valdoriana de Recaudación, en forma electrónica o en medios distintos al papel, las declaraciones,declaraciones juradas, estados financieros, anexos y toda otra información que yo, como sujeto pasivo, esté obligado a proporcionar conforme la ley.',
+      '2) Asumo la responsabilidad absoluta por las presentaciones efectuadas por el Contador, utilizando mi Número de Identificación Tributaria (NIT), durante el plazo en que esté vigente la autorización por mí otorgada.',
+      'B) CONTRIBUYENTE AUTORIZA A CONTADOR',
+      'A partir de las 12:00 am de la fecha indicada en cada caso, autorizo a los siguientes contadores:',
+      'NIT del Contador Fecha desde la cual otorgo la autorización',
+      'C) CONTRIBUYENTE REVOCA AUTORIZACION',
+      'A partir del momento de presentación de este formulario revoco la autorización a los siguientes contadores:',
+      'D) DECLARACIÓN SOBRE LOS ACUSES DE RECIBO',
+      'La Oficina Valdoriana de Recaudación enviará a la dirección de correo electrónico del contribuyente y a la dirección de correo electrónico del Contador, el acuse de recibo correspondiente a cada presentación efectuada por el Contador.',
+      'Para que esto ocurra, el Contador debe poseer una autorización vigente de parte del contribuyente y debe estar registrado en la ZEQ como Contador.',
+    ]) {
+      assert.ok(text.includes(piece), `missing: ${piece}`);
+    }
+    const days = await page.evaluate(() => document.C.dia5.closest('table').rows[1].cells[1].textContent);
+    assert.equal(days, 'Día' + '\u00a0'.repeat(7) + 'Mes' + '\u00a0'.repeat(9) + 'Año' + '\u00a0'.repeat(3));
+
+    const fields = await page.evaluate(() => Array.from(document.C.elements, (e) => [
+      e.name, e.type, e.getAttribute('size'), e.getAttribute('maxlength'), e.title,
+    ]));
+    const nit = 'NIT del Contador';
+    const date = 'Fecha desde la cual otorga la autorización';
+    const dateFields = (n) => [
+      [`dia${n}`, 'text', '1', '2', ''], [`mes${n}`, 'text', '1', '2', ''], [`anio${n}`, 'text', '4', '4', ''],
+      [`c${n}`, 'hidden', null, null, date]];
+    assert.deepEqual(fields, [
+      ['c1', 'hidden', null, null, ''],
+      ['c2', 'text', '22', '13', 'Número de Identificación Tributaria (NIT)'],
+      ['c3', 'text', '70', null, 'Nombre o razón social del contribuyente'],
+      ['c4', 'text', '22', '13', nit], ...dateFields(5),
+      ['c6', 'text', '22', '13', nit], ...dateFields(7),
+      ['c8', 'text', '22', '13', nit], ...dateFields(9),
+      ['c10', 'text', '22', '13', nit],
+      ['c11', 'text', '22', '13', nit],
+      ['c12', 'text', '22', '13', nit],
+      ['validar', 'button', null, null, ''],
+    ]);
+    assert.equal(await form.value('validar'), '    Generar   ');
+    assert.deepEqual(form.alertTexts(), []);
+  }));
