@@ -42,12 +42,12 @@ QString PlatformFolderPicker(QWidget* parent, const QString& title) {
 CDirectorioDestinoDlg::CDirectorioDestinoDlg(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
-      m_label(new QLabel(QStringLiteral("Ingrese el path del directorio donde se creara el archivo"),
-                         this)),
-      m_edit(new QLineEdit(this)),
       m_ok(new QPushButton(QStringLiteral("OK"), this)),
       m_cancel(new QPushButton(QStringLiteral("Cancel"), this)),
       m_buscar(new QPushButton(QStringLiteral("Buscar"), this)),
+      m_edit(new QLineEdit(this)),
+      m_label(new QLabel(QStringLiteral("Ingrese el path del directorio donde se creara el archivo"),
+                         this)),
       m_picker(PlatformFolderPicker) {
   setWindowTitle(QStringLiteral("Directorio Destino"));
   m_edit->setObjectName(QStringLiteral("path"));
@@ -67,10 +67,6 @@ CDirectorioDestinoDlg::CDirectorioDestinoDlg(QWidget* parent)
   m_buscar->setGeometry(du.Rect(266, 27, 50, 14));
   m_edit->setGeometry(du.Rect(7, 26, 256, 16));
   m_label->setGeometry(du.Rect(49, 9, 207, 12));
-
-  setTabOrder(m_ok, m_cancel);
-  setTabOrder(m_cancel, m_buscar);
-  setTabOrder(m_buscar, m_edit);
 
   connect(m_ok, &QPushButton::clicked, this, &CDirectorioDestinoDlg::accept);
   connect(m_cancel, &QPushButton::clicked, this, &CDirectorioDestinoDlg::reject);

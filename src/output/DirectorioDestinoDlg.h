@@ -41,10 +41,11 @@ private slots:
   void OnBuscar();
 
 private:
-  QLabel* m_label;
-  QLineEdit* m_edit;
+  // Created in the template's tab order, which is the focus chain's order.
   QPushButton* m_ok;
   QPushButton* m_cancel;
   QPushButton* m_buscar;
+  QLineEdit* m_edit;
+  QLabel* m_label;
   FolderPicker m_picker;
 };

@@ -320,8 +320,7 @@ TEST_F(GeneraArchivoTest, DocumentThatCannotBeSealedWritesNoFile) {
   GenerateOk();
   out->GeneraArchivo(QString(), QStringLiteral("888"), QStringLiteral("<P/>"), kNit);
   EXPECT_EQ(ui.messages.back().caption, kRequestCaption);
-  EXPECT_TRUE(ui.messages.back().text.startsWith("Error:\n"));
-  EXPECT_NE(ui.messages.back(), kNotCreated);
+  EXPECT_TRUE(ui.messages.back().text.startsWith("Error:\nNo pudieron sellarse"));
   EXPECT_FALSE(QFile::exists(DeclFile(QStringLiteral("888"))));
   EXPECT_FALSE(QFile::exists(DeclFile(QStringLiteral("888")) + ".htm"));
   EXPECT_EQ(out->m_archivo, DeclFile());
