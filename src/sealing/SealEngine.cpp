@@ -67,6 +67,18 @@ std::uint32_t CSealEngine::ChecksumUpdate(std::uint32_t reg, const std::uint8_t*
   return reg;
 }
 
+void CSealEngine::ChecksumUpdatePair(std::uint32_t& first, std::uint32_t& second,
+                                     const std::uint8_t* data, std::size_t length) {
+  if (m_table[1] == 0) BuildTable();
+  std::uint32_t a = first, b = second;
+  for (std::size_t i = 0; i < length; ++i) {
+    a = (a << 8) ^ m_table[(a >> 24) ^ data[i]];
+    b = (b << 8) ^ m_table[(b >> 24) ^ data[i]];
+  }
+  first = a;
+  second = b;
+}
+
 std::uint32_t CSealEngine::Checksum(const std::uint8_t* data, std::int32_t length) {
   if (length <= 0) return 0;
   return ~ChecksumUpdate(0xFFFFFFFFu, data, static_cast<std::size_t>(length));
@@ -131,14 +143,17 @@ std::int32_t CSealEngine::BuildEnvelope(const std::uint8_t* document,
     StampTime time;
     FormatTimeStamp(moment, date, time);
 
-    // The stamp checksum runs over the stamp followed by the document; the
-    // register carries over the pieces, so they need not be joined.
-    std::uint32_t reg = ChecksumUpdate(0xFFFFFFFFu, reinterpret_cast<const std::uint8_t*>(date.data()), 8);
-    reg = ChecksumUpdate(reg, reinterpret_cast<const std::uint8_t*>(time.data()), 9);
-    reg = ChecksumUpdate(reg, document, size);
+    // The stamp checksum runs over the stamp followed by the document, the
+    // document checksum over the document alone: both registers go over the
+    // document together, so the document is read once.
+    std::uint32_t stampReg =
+        ChecksumUpdate(0xFFFFFFFFu, reinterpret_cast<const std::uint8_t*>(date.data()), 8);
+    stampReg = ChecksumUpdate(stampReg, reinterpret_cast<const std::uint8_t*>(time.data()), 9);
+    std::uint32_t documentReg = 0xFFFFFFFFu;
+    ChecksumUpdatePair(stampReg, documentReg, document, size);
     char stampDigits[kStampDigits + 1];
     std::snprintf(stampDigits, sizeof stampDigits, "%.*lu", static_cast<int>(kStampDigits),
-                  static_cast<unsigned long>(~reg));
+                  static_cast<unsigned long>(~stampReg));
 
     std::unique_ptr<std::uint8_t[]> body(new std::uint8_t[size + kDocumentChecksumDigits + 1]);
     std::unique_ptr<std::uint8_t[]> envelope(new std::uint8_t[size + kEnvelopeHeader + 1]);
@@ -152,7 +167,7 @@ std::int32_t CSealEngine::BuildEnvelope(const std::uint8_t* document,
     char documentDigits[kDocumentChecksumDigits + 1];
     std::snprintf(documentDigits, sizeof documentDigits, "%.*lu",
                   static_cast<int>(kDocumentChecksumDigits),
-                  static_cast<unsigned long>(Checksum(document, n)));
+                  static_cast<unsigned long>(~documentReg));
     Scramble(reinterpret_cast<const std::uint8_t*>(documentDigits), body.get(), checksumKey.data(),
              kDocumentChecksumDigits, false);
     std::memcpy(body.get() + kDocumentChecksumDigits, document, size);

@@ -44,6 +44,11 @@ class CSealEngine {
                              const SealClock& clock);
 
  private:
+  // Runs two checksum registers over the same bytes in one loop; the two
+  // lookup chains are independent, so they overlap in the processor.
+  void ChecksumUpdatePair(std::uint32_t& first, std::uint32_t& second, const std::uint8_t* data,
+                          std::size_t length);
+
   std::array<std::uint32_t, 256> m_table{};
 };
 
