@@ -1,0 +1,37 @@
+#include "AcercaDeDlg.h"
+
+#include <QGridLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+
+CAcercaDeDlg::CAcercaDeDlg(QWidget* parent) : QDialog(parent) {
+  setWindowTitle(QStringLiteral("Acerca de Zadevadizi57"));
+  setModal(true);
+
+  auto* icon = new QLabel(this);
+  icon->setObjectName(QStringLiteral("icon"));
+  icon->setPixmap(QIcon(QStringLiteral(":/res/zadevadizi57-32.png")).pixmap(32, 32));
+
+  auto* name = new QLabel(QStringLiteral("DeroroRivav Zadevadizi57 Versión 1.0"), this);
+  name->setObjectName(QStringLiteral("name"));
+  name->setTextFormat(Qt::PlainText);
+
+  auto* second = new QLabel(QStringLiteral("Formulario ZEQ-57: autorizaciones a contadores"), this);
+  second->setObjectName(QStringLiteral("second"));
+  second->setTextFormat(Qt::PlainText);
+  second->setAlignment(Qt::AlignCenter);
+
+  auto* ok = new QPushButton(QStringLiteral("Aceptar"), this);
+  ok->setObjectName(QStringLiteral("ok"));
+  ok->setDefault(true);
+  ok->setAutoDefault(true);
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+
+  auto* layout = new QGridLayout(this);
+  layout->addWidget(icon, 0, 0, 2, 1, Qt::AlignTop);
+  layout->addWidget(name, 0, 1);
+  layout->addWidget(second, 1, 1);
+  layout->addWidget(ok, 0, 2, Qt::AlignTop);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+}

@@ -1,0 +1,209 @@
+#include "MainFrame.h"
+
+#include "LockKeys.h"
+#include "Zadevadizi57View.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPainter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+
+namespace {
+const char kWindowTitle[] = "Zadevadizi57";
+
+// A small printer for the Print button; the styles have none of their own.
+QIcon PrinterIcon() {
+  QPixmap pixmap(16, 15);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setPen(Qt::black);
+  painter.setBrush(Qt::white);
+  painter.drawRect(4, 0, 7, 5);                  // paper in
+  painter.setBrush(QColor(0xc0, 0xc0, 0xc0));
+  painter.drawRect(0, 5, 15, 6);                 // body
+  painter.setBrush(Qt::white);
+  painter.drawRect(3, 9, 9, 5);                  // paper out
+  painter.drawLine(5, 11, 10, 11);
+  painter.fillRect(12, 7, 2, 1, Qt::darkGreen);  // power light
+  return QIcon(pixmap);
+}
+}  // namespace
+
+CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), m_view(nullptr) {
+  setWindowIcon(QIcon(QStringLiteral(":/res/zadevadizi57-32.png")));
+  setAttribute(Qt::WA_DeleteOnClose, false);
+
+  AddAction(Command::FileNew, QStringLiteral("&Nuevo"),
+            QStringLiteral("Crea un nuevo documento\nNuevo"))
+      ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+  AddAction(Command::FileOpen, QStringLiteral("Abrir"),
+            QStringLiteral("Abre un documento ya existente\nAbrir"))
+      ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  // The menu shows Ctrl+G and Ctrl+I, so those keys work; Ctrl+S and Ctrl+P too.
+  AddAction(Command::FileSave, QStringLiteral("&Guardar"),
+            QStringLiteral("Guarda el documento activo\nGuardar"))
+      ->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_G), QKeySequence(Qt::CTRL | Qt::Key_S)});
+  AddAction(Command::FilePrint, QStringLiteral("&Imprimir..."),
+            QStringLiteral("Imprime el documento activo\nImprimir"))
+      ->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_I), QKeySequence(Qt::CTRL | Qt::Key_P)});
+  AddAction(Command::AppExit, QStringLiteral("&Salir"),
+            QStringLiteral("Sale de la aplicación; le pide que guarde los documentos\nSalir"));
+  AddAction(Command::ViewToolbar, QStringLiteral("Barra de &herramientas"),
+            QStringLiteral("Muestra u oculta la barra de herramientas\n"
+                           "Alternar Barra de herramientas"))
+      ->setCheckable(true);
+  AddAction(Command::ViewStatusBar, QStringLiteral("Barra de &estado"),
+            QStringLiteral("Muestra u oculta la barra de estado\nAlternar Barra de estado"))
+      ->setCheckable(true);
+  AddAction(Command::AppAbout, QStringLiteral("&Acerca de Zadevadizi57..."),
+            QStringLiteral("Muestra información del programa, número de versión y copyright\n"
+                           "Acerca de"));
+  // There are no panes to move between: F6 and Shift+F6 are taken and do nothing.
+  AddAction(Command::NextPane, QString(), QString())->setShortcut(QKeySequence(Qt::Key_F6));
+  AddAction(Command::PrevPane, QString(), QString())
+      ->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F6));
+
+  m_view = new CZadevadizi57View(this);
+  setCentralWidget(m_view);
+  connect(Action(Command::FileSave), &QAction::triggered, m_view,
+          [this] { m_view->GuardaCopiaHtm(); });
+  connect(Action(Command::FilePrint), &QAction::triggered, m_view,
+          &CZadevadizi57View::OnFilePrint);
+
+  CreateMenus();
+  CreateToolBar();
+  CreateStatusBar();
+  connect(m_view, &CZadevadizi57View::statusTextChanged, this, [this](const QString& text) {
+    if (text.isEmpty()) statusBar()->clearMessage();
+    else statusBar()->showMessage(text);
+  });
+
+  // The lock keys can change while any window of the program has the keyboard.
+  qApp->installEventFilter(this);
+  UpdateIndicators();
+}
+
+QAction* CMainFrame::AddAction(Command command, const QString& text, const QString& prompt) {
+  auto* action = new QAction(text, this);
+  const auto tip = prompt.indexOf(QLatin1Char('\n'));
+  if (tip >= 0) {
+    action->setStatusTip(prompt.left(tip));
+    action->setToolTip(prompt.mid(tip + 1));
+  }
+  addAction(action);  // its keys work wherever the focus is in the window
+  m_actions[static_cast<int>(command)] = action;
+  return action;
+}
+
+QAction* CMainFrame::Action(Command command) const {
+  return m_actions[static_cast<int>(command)];
+}
+
+void CMainFrame::CreateMenus() {
+  QMenu* file = menuBar()->addMenu(QStringLiteral("&Archivo"));
+  file->addAction(Action(Command::FileNew));
+  file->addAction(Action(Command::FileSave));
+  file->addSeparator();
+  file->addAction(Action(Command::FilePrint));
+  file->addSeparator();
+  file->addAction(Action(Command::AppExit));
+
+  QMenu* view = menuBar()->addMenu(QStringLiteral("&Ver"));
+  view->addAction(Action(Command::ViewToolbar));
+  view->addAction(Action(Command::ViewStatusBar));
+
+  QMenu* about = menuBar()->addMenu(QStringLiteral("A&cerca de ..."));
+  about->addAction(Action(Command::AppAbout));
+}
+
+void CMainFrame::CreateToolBar() {
+  m_toolBar = new QToolBar(QStringLiteral("Barra de herramientas"), this);
+  m_toolBar->setObjectName(QStringLiteral("toolbar"));
+  m_toolBar->setIconSize(QSize(16, 15));
+  m_toolBar->setMovable(true);
+  m_toolBar->setFloatable(true);
+  m_toolBar->setAllowedAreas(Qt::AllToolBarAreas);
+
+  QStyle* style = this->style();
+  Action(Command::FileNew)->setIcon(style->standardIcon(QStyle::SP_FileIcon));
+  Action(Command::FileSave)->setIcon(style->standardIcon(QStyle::SP_DialogSaveButton));
+  Action(Command::FilePrint)->setIcon(PrinterIcon());
+  Action(Command::AppAbout)->setIcon(style->standardIcon(QStyle::SP_MessageBoxQuestion));
+
+  m_toolBar->addAction(Action(Command::FileNew));
+  m_toolBar->addAction(Action(Command::FileSave));
+  m_toolBar->addSeparator();
+  m_toolBar->addAction(Action(Command::FilePrint));
+  m_toolBar->addSeparator();
+  m_toolBar->addAction(Action(Command::AppAbout));
+  addToolBar(Qt::TopToolBarArea, m_toolBar);
+
+  QAction* toggle = Action(Command::ViewToolbar);
+  toggle->setChecked(true);
+  connect(toggle, &QAction::triggered, m_toolBar, &QToolBar::setVisible);
+  connect(m_toolBar, &QToolBar::visibilityChanged, toggle, &QAction::setChecked);
+}
+
+void CMainFrame::CreateStatusBar() {
+  QStatusBar* bar = statusBar();
+  // Shown whenever no prompt or link text covers the message pane.
+  m_idle = new QLabel(QStringLiteral("Preparado"), bar);
+  bar->addWidget(m_idle, 1);
+  const QString names[3] = {QStringLiteral("MAY"), QStringLiteral("NUM"),
+                            QStringLiteral("DESP")};
+  for (int i = 0; i < 3; ++i) {
+    m_indicators[i] = new QLabel(bar);
+    m_indicators[i]->setObjectName(names[i]);
+    m_indicators[i]->setProperty("indicatorText", names[i]);
+    m_indicators[i]->setAlignment(Qt::AlignCenter);
+    m_indicators[i]->setFrameShape(QFrame::Panel);
+    m_indicators[i]->setFrameShadow(QFrame::Sunken);
+    m_indicators[i]->setMinimumWidth(m_indicators[i]->fontMetrics().horizontalAdvance(names[i]) + 8);
+    bar->addPermanentWidget(m_indicators[i]);
+  }
+
+  QAction* toggle = Action(Command::ViewStatusBar);
+  toggle->setChecked(true);
+  connect(toggle, &QAction::triggered, bar, &QStatusBar::setVisible);
+}
+
+QString CMainFrame::MessagePaneText() const {
+  return statusBar()->currentMessage().isEmpty() ? m_idle->text() : statusBar()->currentMessage();
+}
+
+QLabel* CMainFrame::Indicator(int index) const { return m_indicators[index]; }
+
+void CMainFrame::UpdateIndicators() {
+  const LockKeyState keys = ReadLockKeys();
+  const bool on[3] = {keys.caps, keys.num, keys.scroll};
+  for (int i = 0; i < 3; ++i)
+    m_indicators[i]->setText(on[i] ? m_indicators[i]->property("indicatorText").toString()
+                                   : QString());
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::KeyRelease:
+    case QEvent::ApplicationStateChange:
+    case QEvent::WindowActivate:
+      UpdateIndicators();
+      break;
+    default:
+      break;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+  // The document is never modified: nothing to ask before closing.
+  event->accept();
+}
+
+void CMainFrame::SetDocumentTitle(const QString& title) {
+  setWindowTitle(title + QStringLiteral(" - ") + QLatin1String(kWindowTitle));
+}

@@ -1,0 +1,50 @@
+// The main window: menu, toolbar, status bar with the lock-key indicators,
+// and the view with the form page in the middle.
+#pragma once
+
+#include <QMainWindow>
+
+class CZadevadizi57View;
+class QAction;
+class QLabel;
+class QToolBar;
+
+class CMainFrame : public QMainWindow {
+  Q_OBJECT
+public:
+  // One action per command, as the menu, the keys and the toolbar share them.
+  enum class Command {
+    FileNew, FileOpen, FileSave, FilePrint, AppExit,
+    ViewToolbar, ViewStatusBar, AppAbout, NextPane, PrevPane
+  };
+
+  explicit CMainFrame(QWidget* parent = nullptr);
+
+  QAction* Action(Command command) const;
+  CZadevadizi57View* View() const { return m_view; }
+  QToolBar* ToolBar() const { return m_toolBar; }
+
+  // The caption: the document's title, " - ", the program's title.
+  void SetDocumentTitle(const QString& title);
+
+  // What the message pane shows now, and the three lock-key indicators.
+  QString MessagePaneText() const;
+  QLabel* Indicator(int index) const;  // 0 MAY, 1 NUM, 2 DESP
+  void UpdateIndicators();
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+private:
+  QAction* AddAction(Command command, const QString& text, const QString& prompt);
+  void CreateMenus();
+  void CreateToolBar();
+  void CreateStatusBar();
+
+  CZadevadizi57View* m_view;
+  QToolBar* m_toolBar = nullptr;
+  QLabel* m_idle = nullptr;
+  QLabel* m_indicators[3] = {};
+  QAction* m_actions[10] = {};
+};

@@ -1,0 +1,136 @@
+#include "Zadevadizi57App.h"
+
+#include "AcercaDeDlg.h"
+#include "MainFrame.h"
+#include "ResScheme.h"
+#include "Zadevadizi57View.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QMessageBox>
+
+namespace {
+const char kAppName[] = "Zadevadizi57";
+
+// The framework-style message about a file that cannot be opened.
+void ReportOpenFailure(QWidget* owner, const QString& path) {
+  const QString text =
+      QFileInfo::exists(path)
+          ? path + QStringLiteral("\nImposible abrir este archivo.\n"
+                                  "Compruebe que tiene permiso para leerlo")
+          : path + QStringLiteral("\nImposible encontrar este archivo.\n"
+                                  "Compruebe que la ruta y el nombre de archivo son correctos");
+  QMessageBox box(QMessageBox::Warning, QLatin1String(kAppName), text, QMessageBox::Ok, owner);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+bool CanOpenForReading(const QString& path) {
+  if (QFileInfo(path).isDir()) return false;
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly);
+}
+}  // namespace
+
+void CZadevadizi57App::PrepareProcess() {
+  QCoreApplication::setOrganizationName(QStringLiteral("Local AppWizard-Generated Applications"));
+  QCoreApplication::setApplicationName(QLatin1String(kAppName));
+  QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0.1"));
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  RegisterResScheme();
+}
+
+CZadevadizi57App::CZadevadizi57App(QApplication& application) : m_application(application) {
+  LoadTranslations();
+  m_application.setWindowIcon(QIcon(QStringLiteral(":/res/zadevadizi57-48.png")));
+}
+
+CZadevadizi57App::~CZadevadizi57App() = default;
+
+void CZadevadizi57App::LoadTranslations() {
+  // Qt's own dialogs and the page's context menu speak Spanish.
+  QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  if (m_qtTranslator.load(QStringLiteral("qtbase_es"), folder))
+    m_application.installTranslator(&m_qtTranslator);
+  if (m_webEngineTranslator.load(QStringLiteral("qtwebengine_es"), folder))
+    m_application.installTranslator(&m_webEngineTranslator);
+}
+
+bool CZadevadizi57App::InitInstance(const QStringList& arguments) {
+  // The first argument that is not a switch names a file to open.
+  QString file;
+  for (const QString& argument : arguments) {
+    if (!argument.startsWith(QLatin1Char('-'))) {
+      file = argument;
+      break;
+    }
+  }
+  // With no window yet, a file that cannot be opened ends the program.
+  if (!file.isEmpty() && !CanOpenForReading(file)) {
+    ReportOpenFailure(nullptr, file);
+    return false;
+  }
+
+  m_frame = std::make_unique<CMainFrame>();
+  using C = CMainFrame::Command;
+  connect(m_frame->Action(C::FileNew), &QAction::triggered, this, &CZadevadizi57App::OnFileNew);
+  connect(m_frame->Action(C::FileOpen), &QAction::triggered, this,
+          &CZadevadizi57App::OnFileOpen);
+  connect(m_frame->Action(C::AppExit), &QAction::triggered, this,
+          &CZadevadizi57App::OnAppExit);
+  connect(m_frame->Action(C::AppAbout), &QAction::triggered, this,
+          &CZadevadizi57App::OnAppAbout);
+
+  if (file.isEmpty()) OnFileNew();
+  else if (!OpenDocumentFile(file)) return false;
+
+  m_frame->showMaximized();
+  return true;
+}
+
+void CZadevadizi57App::UpdateFrame() {
+  m_frame->SetDocumentTitle(m_document.GetTitle());
+  m_frame->View()->OnInitialUpdate();
+}
+
+void CZadevadizi57App::OnFileNew() {
+  if (!m_frame) return;
+  m_document.OnNewDocument();
+  UpdateFrame();
+}
+
+void CZadevadizi57App::OnFileOpen() {
+  if (!m_frame) return;
+  const QString path = QFileDialog::getOpenFileName(
+      m_frame.get(), QStringLiteral("Abrir"), QString(),
+      QStringLiteral("Todos los archivos (*.*)"), nullptr);
+  if (!path.isEmpty()) OpenDocumentFile(path);
+}
+
+bool CZadevadizi57App::OpenDocumentFile(const QString& path) {
+  if (!m_frame) return false;
+  if (!CanOpenForReading(path)) {
+    ReportOpenFailure(m_frame.get(), path);
+    return false;
+  }
+  // The file's content plays no part: the document takes only its name.
+  m_document.SetPathName(QFileInfo(path).absoluteFilePath());
+  UpdateFrame();
+  return true;
+}
+
+void CZadevadizi57App::OnAppExit() {
+  // Nothing is ever unsaved: the window closes without a question.
+  if (m_frame) m_frame->close();
+}
+
+void CZadevadizi57App::OnAppAbout() {
+  CAcercaDeDlg about(m_frame.get());
+  about.exec();
+}

@@ -1,0 +1,50 @@
+// The application: sets up the process for the form page, makes the one
+// document, frame and view, carries out the command line, and handles the
+// application's commands (New, Open, Exit, About).
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <QTranslator>
+
+#include <memory>
+
+#include "Zadevadizi57Doc.h"
+
+class CMainFrame;
+class QApplication;
+
+class CZadevadizi57App : public QObject {
+  Q_OBJECT
+public:
+  // Must run before the QApplication is made: names, the page's scheme.
+  static void PrepareProcess();
+
+  explicit CZadevadizi57App(QApplication& application);
+  ~CZadevadizi57App() override;
+
+  // Start-up with the command line's arguments (without the program's name).
+  // False when the program must end at once (a file that cannot be opened).
+  bool InitInstance(const QStringList& arguments);
+
+  CMainFrame* MainFrame() const { return m_frame.get(); }
+  const CZadevadizi57Doc& Document() const { return m_document; }
+
+  void OnFileNew();
+  void OnFileOpen();
+  // Opens `path` as the document: reads nothing, reloads the page. False,
+  // after the message, when the file cannot be opened; nothing changes then.
+  bool OpenDocumentFile(const QString& path);
+  void OnAppExit();
+  void OnAppAbout();
+
+private:
+  void LoadTranslations();
+  void UpdateFrame();
+
+  QApplication& m_application;
+  QTranslator m_qtTranslator;
+  QTranslator m_webEngineTranslator;
+  CZadevadizi57Doc m_document;
+  std::unique_ptr<CMainFrame> m_frame;
+};

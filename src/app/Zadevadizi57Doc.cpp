@@ -1,0 +1,14 @@
+#include "Zadevadizi57Doc.h"
+
+#include <QFileInfo>
+
+bool CZadevadizi57Doc::OnNewDocument() {
+  m_pathName.clear();
+  m_title = QStringLiteral("Velnor Zudir");
+  return true;
+}
+
+void CZadevadizi57Doc::SetPathName(const QString& path) {
+  m_pathName = path;
+  m_title = QFileInfo(path).fileName();
+}

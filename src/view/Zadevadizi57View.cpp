@@ -1,0 +1,79 @@
+#include "Zadevadizi57View.h"
+
+#include "DeclarationOutput.h"
+#include "ExternalBridge.h"
+#include "HostPage.h"
+#include "OutputScreen.h"
+#include "ResScheme.h"
+
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QWebChannel>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+
+CZadevadizi57View::CZadevadizi57View(QWidget* parent)
+    : QWebEngineView(parent),
+      // Off the record: the program leaves no cache or cookies on disk.
+      m_profile(new QWebEngineProfile(this)),
+      m_page(nullptr),
+      m_channel(new QWebChannel(this)),
+      m_bridge(new CExternalBridge(this)),
+      m_screen(std::make_unique<COutputScreen>(this)),
+      m_output(std::make_unique<CDeclarationOutput>(*m_screen)) {
+  m_profile->installUrlSchemeHandler("res", new CResSchemeHandler(m_profile));
+
+  // window.external must exist before the page's first script runs.
+  QWebEngineScript external;
+  external.setName(QStringLiteral("zeq-external"));
+  external.setSourceCode(ExternalScriptSource());
+  external.setInjectionPoint(QWebEngineScript::DocumentCreation);
+  external.setWorldId(QWebEngineScript::MainWorld);
+  external.setRunsOnSubFrames(false);
+  m_profile->scripts()->insert(external);
+
+  m_page = new CHostPage(m_profile, this);
+  m_channel->registerObject(QStringLiteral("zeqHost"), m_bridge);
+  m_page->setWebChannel(m_channel, QWebEngineScript::MainWorld);
+  setPage(m_page);
+
+  connect(m_bridge, &CExternalBridge::generaArchivoRequested, this,
+          &CZadevadizi57View::GeneraArchivo);
+  connect(m_page, &QWebEnginePage::linkHovered, this, [this](const QString& url) {
+    emit statusTextChanged(url);
+  });
+  connect(this, &QWebEngineView::printFinished, this, [this](bool) { m_printer.reset(); });
+}
+
+CZadevadizi57View::~CZadevadizi57View() {
+  // The page must go before the profile it was made with.
+  delete m_page;
+}
+
+void CZadevadizi57View::OnInitialUpdate() { m_page->load(FormPageUrl()); }
+
+void CZadevadizi57View::GeneraArchivo(const QString& cadenaxml, const QString& numformulario,
+                                      const QString& cadenahtml,
+                                      const QString& nitcontribuyente) {
+  m_output->GeneraArchivo(cadenaxml, numformulario, cadenahtml, nitcontribuyente);
+}
+
+int CZadevadizi57View::GuardaCopiaHtm() { return m_output->GuardaCopiaHtm(); }
+
+void CZadevadizi57View::OnFilePrint() {
+  if (m_printer) return;  // the previous printing is still running
+  auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  QPrintDialog dialog(printer.get(), this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  PrintTo(std::move(printer));
+}
+
+bool CZadevadizi57View::PrintTo(std::unique_ptr<QPrinter> printer) {
+  if (m_printer || !printer) return false;
+  m_printer = std::move(printer);
+  print(m_printer.get());
+  return true;
+}
+
+const CDeclarationOutput& CZadevadizi57View::Output() const { return *m_output; }

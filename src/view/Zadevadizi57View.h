@@ -1,0 +1,54 @@
+// The main frame's one view: shows the form page from the program's own
+// resources, gives the page its window.external, and carries the Save and
+// Print commands that concern the page.
+#pragma once
+
+#include <QWebEngineView>
+
+#include <memory>
+
+class CDeclarationOutput;
+class COutputScreen;
+class CExternalBridge;
+class CHostPage;
+class QPrinter;
+class QWebChannel;
+class QWebEngineProfile;
+
+class CZadevadizi57View : public QWebEngineView {
+  Q_OBJECT
+public:
+  explicit CZadevadizi57View(QWidget* parent = nullptr);
+  ~CZadevadizi57View() override;
+
+  // Loads the form page anew: at start, on New and on Open. What was typed is
+  // lost; the recorded texts of the last generation are kept.
+  void OnInitialUpdate();
+
+  // The page's generate request and the Save command.
+  void GeneraArchivo(const QString& cadenaxml, const QString& numformulario,
+                     const QString& cadenahtml, const QString& nitcontribuyente);
+  int GuardaCopiaHtm();
+
+  // Print: the print dialog, then the page with its current content.
+  void OnFilePrint();
+  // Prints the page to an already set up printer; false while another
+  // printing is still running. printFinished tells the end.
+  bool PrintTo(std::unique_ptr<QPrinter> printer);
+
+  // The recorded texts of the last generate request.
+  const CDeclarationOutput& Output() const;
+
+signals:
+  // Text for the status bar's message pane (empty: back to idle).
+  void statusTextChanged(const QString& text);
+
+private:
+  QWebEngineProfile* m_profile;
+  CHostPage* m_page;
+  QWebChannel* m_channel;
+  CExternalBridge* m_bridge;
+  std::unique_ptr<COutputScreen> m_screen;
+  std::unique_ptr<CDeclarationOutput> m_output;
+  std::unique_ptr<QPrinter> m_printer;  // alive until printFinished
+};

@@ -1,0 +1,444 @@
+// The whole program on the offscreen platform: the real frame, view, page
+// and Qt WebEngine, with the program's dialogs answered as a user would.
+#include "MainFrame.h"
+#include "ModalScript.h"
+#include "Sealing.h"
+#include "Zadevadizi57App.h"
+#include "Zadevadizi57View.h"
+
+#include "DeclarationOutput.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QWebEnginePage>
+
+#include <memory>
+
+namespace {
+using C = CMainFrame::Command;
+
+// Valid NITs: body and check digit as the page computes it.
+const QString kTaxpayerTyped = QStringLiteral("1234567-9");
+const QString kTaxpayer = QStringLiteral("12345679");
+const QString kAccountant = QStringLiteral("98765434");
+const QString kName = QStringLiteral("José Núñez");
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList FilesUnder(const QString& folder) {
+  QStringList files;
+  QDir dir(folder);
+  for (const QFileInfo& info :
+       dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+    if (info.isDir()) {
+      for (const QString& inner : FilesUnder(info.filePath()))
+        files << info.fileName() + QLatin1Char('/') + inner;
+    } else {
+      files << info.fileName();
+    }
+  }
+  return files;
+}
+
+// Answers the destination folder dialog with `folder`, or cancels it.
+ModalScript::Step AnswerFolder(const QString& folder) {
+  return [folder](QWidget* dialog) {
+    auto* path = dialog->findChild<QLineEdit*>(QStringLiteral("path"));
+    auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("ok"));
+    auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("cancel"));
+    QVERIFY(path && ok && cancel);
+    if (folder.isNull()) {
+      cancel->click();
+    } else {
+      path->setText(folder);
+      ok->click();
+    }
+  };
+}
+
+// Acknowledges a message box, keeping its caption and text.
+ModalScript::Step Acknowledge(QString* caption, QString* text) {
+  return [caption, text](QWidget* widget) {
+    auto* box = qobject_cast<QMessageBox*>(widget);
+    QVERIFY(box);
+    if (caption) *caption = box->windowTitle();
+    if (text) *text = box->text();
+    box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->accept();
+  };
+}
+}  // namespace
+
+class AppTest : public QObject {
+  Q_OBJECT
+
+private:
+  std::unique_ptr<CZadevadizi57App> m_app;
+  QTemporaryDir m_out;
+
+  CMainFrame* Frame() const { return m_app->MainFrame(); }
+  CZadevadizi57View* View() const { return Frame()->View(); }
+
+  QVariant Js(const QString& code) {
+    QVariant result;
+    bool done = false;
+    View()->page()->runJavaScript(code, [&](const QVariant& value) {
+      result = value;
+      done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, 10000)) qWarning("script timed out: %s", qPrintable(code));
+    return result;
+  }
+
+  // Waits until the page's onload has run: the default dates are filled then.
+  bool WaitForFreshPage() {
+    return QTest::qWaitFor(
+        [&] {
+          return Js(QStringLiteral("document.readyState === 'complete' && !!document.C && "
+                                   "document.C.dia5.value !== '' && document.C.c2.value === ''"))
+              .toBool();
+        },
+        15000);
+  }
+
+  void TypeInto(const QString& field, const QString& text) {
+    Js(QStringLiteral("document.C.%1.focus(); document.C.%1.select();").arg(field));
+    for (const QChar ch : text) {
+      // keyClicks takes ASCII only; other letters go as key events with their text.
+      if (ch.unicode() < 128)
+        QTest::keyClick(View()->focusProxy(), ch.toLatin1());
+      else
+        QTest::sendKeyEvent(QTest::Click, View()->focusProxy(),
+                            Qt::Key(ch.toUpper().unicode()), QString(ch), Qt::NoModifier);
+    }
+    // Leaving the field runs its test; the page is asked once the keys are through.
+    QVERIFY(QTest::qWaitFor(
+        [&] { return Js(QStringLiteral("document.C.%1.value").arg(field)).toString() == text; },
+        5000));
+    Js(QStringLiteral("document.C.%1.blur()").arg(field));
+  }
+
+  QString Serial() { return Js(QStringLiteral("document.C.c1.value")).toString(); }
+
+  // Presses "Generar" with the scripted answers, until they are all used.
+  void Generate(ModalScript& script) {
+    Js(QStringLiteral("document.C.validar.click()"));
+    QVERIFY(QTest::qWaitFor([&] { return script.Done(); }, 20000));
+  }
+
+private slots:
+  void initTestCase() {
+    QVERIFY(m_out.isValid());
+    m_app = std::make_unique<CZadevadizi57App>(*qApp);
+    QVERIFY(m_app->InitInstance({}));
+    QVERIFY(WaitForFreshPage());
+  }
+
+  void startsMaximizedWithMenusToolbarAndThePage() {
+    QVERIFY(Frame()->isVisible());
+    QVERIFY(Frame()->windowState() & Qt::WindowMaximized);
+    QCOMPARE(Frame()->windowTitle(), QStringLiteral("Velnor Zudir - Zadevadizi57"));
+
+    QStringList menus;
+    for (QAction* menu : Frame()->menuBar()->actions()) menus << menu->text();
+    QCOMPARE(menus, (QStringList{"&Archivo", "&Ver", "A&cerca de ..."}));
+    QStringList fileItems;
+    for (QAction* item : Frame()->menuBar()->actions().at(0)->menu()->actions())
+      fileItems << (item->isSeparator()       ? QStringLiteral("-")
+                    : item->shortcut().isEmpty() ? item->text()
+                                                 : item->text() + QLatin1Char('\t') +
+                                                       item->shortcut().toString());
+    QCOMPARE(fileItems, (QStringList{"&Nuevo\tCtrl+N", "&Guardar\tCtrl+G", "-",
+                                     "&Imprimir...\tCtrl+I", "-", "&Salir"}));
+
+    QList<QAction*> expected{Frame()->Action(C::FileNew), Frame()->Action(C::FileSave), nullptr,
+                             Frame()->Action(C::FilePrint), nullptr,
+                             Frame()->Action(C::AppAbout)};
+    const QList<QAction*> tools = Frame()->ToolBar()->actions();
+    QCOMPARE(tools.size(), expected.size());
+    for (int i = 0; i < tools.size(); ++i)
+      QVERIFY(expected[i] ? tools[i] == expected[i] : tools[i]->isSeparator());
+    QCOMPARE(Frame()->toolBarArea(Frame()->ToolBar()), Qt::TopToolBarArea);
+    QVERIFY(Frame()->ToolBar()->isMovable() && Frame()->ToolBar()->isFloatable());
+    QCOMPARE(Frame()->ToolBar()->allowedAreas(), Qt::AllToolBarAreas);
+    QCOMPARE(Frame()->Action(C::FileNew)->toolTip(), QStringLiteral("Nuevo"));
+
+    QCOMPARE(Frame()->MessagePaneText(), QStringLiteral("Preparado"));
+    QCOMPARE(Frame()->Indicator(0)->objectName(), QStringLiteral("MAY"));
+
+    // The page came from the program's resources, accents intact, and its
+    // header shows the serial it holds.
+    QCOMPARE(View()->url().scheme(), QStringLiteral("res"));
+    QCOMPARE(Js("document.title").toString(), QStringLiteral("Zedovazive ZEQ-No. 57"));
+    QVERIFY(Js("document.body.innerText").toString().contains(
+        QStringLiteral("Nombre o razón social del contribuyente")));
+    const QString serial = Serial();
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d{8}$")).match(serial).hasMatch(),
+             qPrintable(serial));
+    QVERIFY(Js("document.body.innerText").toString().contains(serial));
+  }
+
+  void saveBeforeAnyGenerationOnlyTellsSo() {
+    ModalScript script;
+    QString caption, text;
+    script.Then(Acknowledge(&caption, &text));
+    Frame()->Action(C::FileSave)->trigger();
+    QVERIFY(QTest::qWaitFor([&] { return script.Done(); }, 5000));
+    QCOMPARE(caption, QStringLiteral("Zedovazive 57"));
+    QVERIFY(text.startsWith(QStringLiteral("Error:\n No puede salvarse la información")));
+    QVERIFY(FilesUnder(QDir::homePath()).filter(QStringLiteral("ZEQ-")).isEmpty());
+  }
+
+  void externalAcceptsOnlyGeneraArchivoWithFourTexts() {
+    const auto outcome = [this](const QString& call) {
+      return Js(QStringLiteral("try { %1; 'llamado' } catch (e) { e.name }").arg(call))
+          .toString();
+    };
+    // Refused in the page: nothing reaches the program, no dialog opens.
+    ModalScript none;
+    QCOMPARE(outcome("window.external.OtroMetodo('a', 'b', 'c', 'd')"), QStringLiteral("TypeError"));
+    QCOMPARE(outcome("window.external.GeneraArchivo('a', 'b', 'c')"), QStringLiteral("TypeError"));
+    QCOMPARE(outcome("window.external.GeneraArchivo('a', 'b', 'c', 'd', 'e')"),
+             QStringLiteral("TypeError"));
+    QCOMPARE(outcome("window.external.GeneraArchivo('a', 'b', 'c', null)"),
+             QStringLiteral("TypeError"));
+    QTest::qWait(500);
+    QCOMPARE(none.Answered(), 0);
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(View()->Output().m_nitcontribuyente, QString());
+
+    // Any letter case reaches the request; numbers arrive as their text.
+    ModalScript script;
+    script.Then(AnswerFolder(QString()));
+    QCOMPARE(outcome("window.external.generaarchivo(1, 2, 3, 4567)"), QStringLiteral("llamado"));
+    QVERIFY(QTest::qWaitFor([&] { return script.Answered() == 1 && script.Done(); }, 10000));
+    QCOMPARE(View()->Output().m_nitcontribuyente, QStringLiteral("4567"));
+    QCOMPARE(View()->Output().m_archivo, QString());
+  }
+
+  void generateWritesTheSealedFileAndTheCopyThenReplacesThem() {
+    TypeInto("c2", kTaxpayerTyped);
+    TypeInto("c3", kName);
+    TypeInto("c4", kAccountant);
+    QCOMPARE(Js("document.C.c2.value").toString(), kTaxpayer);
+    const QString serial = Serial();
+
+    ModalScript script;
+    QString caption, text;
+    script.Then(AnswerFolder(m_out.path()));
+    script.Then(Acknowledge(&caption, &text));
+    Generate(script);
+
+    const QString folder = m_out.path() + QLatin1Char('/') + kTaxpayer + QStringLiteral("/57");
+    const QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(files.size(), 2);
+    const QString sealedPath = folder + QLatin1Char('/') + files.at(0);
+    QVERIFY2(files.at(0).startsWith(QStringLiteral("ZEQ-") + kTaxpayer + QStringLiteral("0057")) &&
+                 files.at(0).endsWith(serial),
+             qPrintable(files.at(0)));
+    QCOMPARE(files.at(1), files.at(0) + QStringLiteral(".htm"));
+    QCOMPARE(caption, QStringLiteral("Zedovazive ZEQ-57"));
+    QVERIFY(text.contains(sealedPath));
+
+    const QByteArray sealed = ReadAll(sealedPath);
+    SealReadResult read;
+    std::string error;
+    QVERIFY2(ReadSealedText(sealed.toStdString(), read, error), error.c_str());
+    const QByteArray document = QByteArray::fromStdString(read.document);
+    QVERIFY(document.contains("<FORMULARIO NUMERO=\"" + serial.toLatin1() + "\">"));
+    QVERIFY(document.contains("<NIT>" + kTaxpayer.toLatin1() + "</NIT>"));
+    QVERIFY(document.contains("<CASILLA ID=\"4\">" + kAccountant.toLatin1() + "</CASILLA>"));
+    QVERIFY(document.contains("<![CDATA[Jos\xe9 N\xfa\xf1" "ez]]>"));  // Windows-1252
+
+    const QByteArray copy = ReadAll(sealedPath + QStringLiteral(".htm"));
+    QVERIFY(copy.startsWith("<html>\n<STYLE>"));
+    QVERIFY(copy.contains(kTaxpayer.toLatin1()));
+    QVERIFY(copy.contains(kAccountant.toLatin1()));
+    QVERIFY(copy.contains("Jos\xe9 N\xfa\xf1" "ez"));
+
+    // A second press on the same page replaces the same two files.
+    TypeInto("c3", QStringLiteral("Otra Razón"));
+    ModalScript again;
+    again.Then(AnswerFolder(m_out.path()));
+    again.Then(Acknowledge(nullptr, nullptr));
+    Generate(again);
+    QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), files);
+    QVERIFY(ReadAll(sealedPath + QStringLiteral(".htm")).contains("Otra Raz\xf3n"));
+    QVERIFY(ReadAll(sealedPath) != sealed);
+
+    // A cancelled dialog writes nothing and says nothing.
+    const QByteArray before = ReadAll(sealedPath);
+    ModalScript cancelled;
+    cancelled.Then(AnswerFolder(QString()));
+    Generate(cancelled);
+    QTest::qWait(300);
+    QCOMPARE(cancelled.Answered(), 1);
+    QCOMPARE(ReadAll(sealedPath), before);
+    QCOMPARE(FilesUnder(m_out.path()).size(), 2);
+  }
+
+  void newDiscardsTypedValuesAndSaveStillWritesTheLastCopy() {
+    const QString copyPath = View()->Output().m_archivo + QStringLiteral(".htm");
+    const QByteArray copy = ReadAll(copyPath);
+    QVERIFY(!copy.isEmpty());
+
+    Frame()->Action(C::FileNew)->trigger();
+    QVERIFY(WaitForFreshPage());
+    QCOMPARE(Js("document.C.c4.value").toString(), QString());
+    QCOMPARE(Frame()->windowTitle(), QStringLiteral("Velnor Zudir - Zadevadizi57"));
+
+    // Saved with the key the menu shows as well as with Ctrl+S.
+    for (const auto key : {Qt::Key_G, Qt::Key_S}) {
+      QVERIFY(QFile::remove(copyPath));
+      QTest::keyClick(View()->focusProxy(), key, Qt::ControlModifier);
+      QVERIFY(QTest::qWaitFor([&] { return QFile::exists(copyPath); }, 5000));
+      QCOMPARE(ReadAll(copyPath), copy);
+    }
+  }
+
+  void printWritesThePageWithItsTypedValuesToPdf() {
+    TypeInto("c3", QStringLiteral("Impresa Ejemplar"));
+    const QString pdf = m_out.filePath(QStringLiteral("formulario.pdf"));
+    QSignalSpy finished(View(), &QWebEngineView::printFinished);
+
+    ModalScript script;
+    script.Then([pdf](QWidget* dialog) {
+      auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+      auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+      QVERIFY(printers && file);
+      printers->setCurrentIndex(printers->count() - 1);  // the PDF file entry comes last
+      file->setText(pdf);
+      QMetaObject::invokeMethod(dialog, "accept");
+    });
+    // The key the menu shows for Print.
+    QTest::keyClick(View()->focusProxy(), Qt::Key_I, Qt::ControlModifier);
+    QVERIFY(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 30000));
+    QCOMPARE(finished.first().first().toBool(), true);
+
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    QVERIFY(pdftotext.waitForFinished(30000));
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    QVERIFY2(text.contains(QStringLiteral("AUTORIZACIONES A CONTADORES")), qPrintable(text.left(300)));
+    QVERIFY(QFile::exists(pdf));
+  }
+
+  void printKeysAndNoOpKeys() {
+    // Ctrl+P opens the print dialog too; F6 and Shift+F6 do nothing.
+    ModalScript script;
+    bool printDialog = false;
+    script.Then([&](QWidget* dialog) {
+      printDialog = dialog->findChild<QComboBox*>(QStringLiteral("printers")) != nullptr;
+      QMetaObject::invokeMethod(dialog, "reject");
+    });
+    QTest::keyClick(View()->focusProxy(), Qt::Key_P, Qt::ControlModifier);
+    QVERIFY(QTest::qWaitFor([&] { return script.Done(); }, 10000));
+    QVERIFY(printDialog);
+
+    const QString title = Frame()->windowTitle();
+    QTest::keyClick(View()->focusProxy(), Qt::Key_F6);
+    QTest::keyClick(View()->focusProxy(), Qt::Key_F6, Qt::ShiftModifier);
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(Frame()->windowTitle(), title);
+  }
+
+  void viewTogglesAndAboutBox() {
+    QAction* tools = Frame()->Action(C::ViewToolbar);
+    QAction* status = Frame()->Action(C::ViewStatusBar);
+    tools->trigger();
+    status->trigger();
+    QVERIFY(!tools->isChecked() && !Frame()->ToolBar()->isVisible());
+    QVERIFY(!status->isChecked() && !Frame()->statusBar()->isVisible());
+    tools->trigger();
+    status->trigger();
+    QVERIFY(tools->isChecked() && Frame()->ToolBar()->isVisible());
+    QVERIFY(status->isChecked() && Frame()->statusBar()->isVisible());
+
+    for (const auto key : {Qt::Key_Return, Qt::Key_Escape}) {
+      ModalScript script;
+      QStringList texts;
+      script.Then([&](QWidget* dialog) {
+        texts << dialog->windowTitle();
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+          if (!label->text().isEmpty()) texts << label->text();
+        auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("ok"));
+        texts << (ok ? ok->text() : QString());
+        QTest::keyClick(dialog, key);
+      });
+      Frame()->Action(C::AppAbout)->trigger();
+      QVERIFY(QTest::qWaitFor([&] { return script.Done(); }, 5000));
+      QCOMPARE(texts.value(0), QStringLiteral("Acerca de Zadevadizi57"));
+      QVERIFY(texts.contains(QStringLiteral("DeroroRivav Zadevadizi57 Versión 1.0")));
+      QCOMPARE(texts.last(), QStringLiteral("Aceptar"));
+    }
+  }
+
+  void openTakesTheFilesNameAndReloadsAMissingOneChangesNothing() {
+    const QString file = m_out.filePath(QStringLiteral("cualquiera.txt"));
+    QFile make(file);
+    QVERIFY(make.open(QIODevice::WriteOnly));
+    make.write("no se lee");
+    make.close();
+    TypeInto("c2", kTaxpayerTyped);
+    QVERIFY(m_app->OpenDocumentFile(file));
+    QVERIFY(WaitForFreshPage());
+    QCOMPARE(Frame()->windowTitle(), QStringLiteral("cualquiera.txt - Zadevadizi57"));
+
+    ModalScript script;
+    QString text;
+    script.Then(Acknowledge(nullptr, &text));
+    const QString missing = m_out.filePath(QStringLiteral("no-existe"));
+    QVERIFY(!m_app->OpenDocumentFile(missing));
+    QVERIFY(script.Done());
+    QCOMPARE(text, missing + QStringLiteral("\nImposible encontrar este archivo.\n"
+                                            "Compruebe que la ruta y el nombre de archivo son correctos"));
+    QCOMPARE(Frame()->windowTitle(), QStringLiteral("cualquiera.txt - Zadevadizi57"));
+  }
+
+  void commandLineFileThatCannotBeOpenedEndsTheProgram() {
+    CZadevadizi57App other(*qApp);
+    ModalScript script;
+    script.Then(Acknowledge(nullptr, nullptr));
+    QVERIFY(!other.InitInstance({m_out.filePath(QStringLiteral("falta.txt"))}));
+    QVERIFY(script.Done());
+    QVERIFY(!other.MainFrame());
+  }
+
+  void exitClosesWithoutAQuestion() {
+    TypeInto("c3", QStringLiteral("Sin guardar"));
+    Frame()->Action(C::AppExit)->trigger();
+    QVERIFY(QTest::qWaitFor([&] { return !Frame()->isVisible(); }, 5000));
+    QVERIFY(!QApplication::activeModalWidget());
+  }
+
+  void cleanupTestCase() { m_app.reset(); }
+};
+
+int main(int argc, char** argv) {
+  // The default destination is the home folder: keep it inside the test.
+  QTemporaryDir home;
+  qputenv("HOME", home.path().toLocal8Bit());
+  CZadevadizi57App::PrepareProcess();
+  QApplication application(argc, argv);
+  application.setQuitOnLastWindowClosed(false);
+  AppTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "App.test.moc"
