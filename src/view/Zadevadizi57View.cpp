@@ -43,7 +43,13 @@ CZadevadizi57View::CZadevadizi57View(QWidget* parent)
   connect(m_page, &QWebEnginePage::linkHovered, this, [this](const QString& url) {
     emit statusTextChanged(url);
   });
-  connect(this, &QWebEngineView::printFinished, this, [this](bool) { m_printer.reset(); });
+  const auto done = [this](bool success) {
+    m_printer.reset();
+    emit printDone(success);
+  };
+  connect(this, &QWebEngineView::printFinished, this, done);
+  connect(m_page, &QWebEnginePage::pdfPrintingFinished, this,
+          [done](const QString&, bool success) { done(success); });
 }
 
 CZadevadizi57View::~CZadevadizi57View() {
@@ -72,7 +78,13 @@ void CZadevadizi57View::OnFilePrint() {
 bool CZadevadizi57View::PrintTo(std::unique_ptr<QPrinter> printer) {
   if (m_printer || !printer) return false;
   m_printer = std::move(printer);
-  print(m_printer.get());
+  // A PDF file is written by the engine itself, so its text stays text; a
+  // printer gets the pages as the engine paints them.
+  if (m_printer->outputFormat() == QPrinter::PdfFormat && !m_printer->outputFileName().isEmpty())
+    m_page->printToPdf(m_printer->outputFileName(), m_printer->pageLayout(),
+                       m_printer->pageRanges());
+  else
+    print(m_printer.get());
   return true;
 }
 

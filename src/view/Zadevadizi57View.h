@@ -33,7 +33,7 @@ public:
   // Print: the print dialog, then the page with its current content.
   void OnFilePrint();
   // Prints the page to an already set up printer; false while another
-  // printing is still running. printFinished tells the end.
+  // printing is still running. printDone tells the end.
   bool PrintTo(std::unique_ptr<QPrinter> printer);
 
   // The recorded texts of the last generate request.
@@ -42,6 +42,8 @@ public:
 signals:
   // Text for the status bar's message pane (empty: back to idle).
   void statusTextChanged(const QString& text);
+  // A printing started by PrintTo has ended.
+  void printDone(bool success);
 
 private:
   QWebEngineProfile* m_profile;

@@ -118,7 +118,17 @@ private:
   }
 
   void TypeInto(const QString& field, const QString& text) {
-    Js(QStringLiteral("document.C.%1.focus(); document.C.%1.select();").arg(field));
+    // The page must have the keyboard for its field to be left again.
+    Frame()->activateWindow();
+    View()->setFocus(Qt::OtherFocusReason);
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          return Js(QStringLiteral("document.C.%1.focus(); document.C.%1.select(); "
+                                   "document.hasFocus() && document.activeElement.name")
+                        .arg(field))
+                     .toString() == field;
+        },
+        5000));
     for (const QChar ch : text) {
       // keyClicks takes ASCII only; other letters go as key events with their text.
       if (ch.unicode() < 128)
@@ -132,6 +142,13 @@ private:
         [&] { return Js(QStringLiteral("document.C.%1.value").arg(field)).toString() == text; },
         5000));
     Js(QStringLiteral("document.C.%1.blur()").arg(field));
+  }
+
+  // A key as the user presses it in the main window: shortcuts first, then the page.
+  void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    Frame()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Frame()));
+    QTest::keyClick(Frame()->windowHandle(), key, modifiers);
   }
 
   QString Serial() { return Js(QStringLiteral("document.C.c1.value")).toString(); }
@@ -306,7 +323,7 @@ private slots:
     // Saved with the key the menu shows as well as with Ctrl+S.
     for (const auto key : {Qt::Key_G, Qt::Key_S}) {
       QVERIFY(QFile::remove(copyPath));
-      QTest::keyClick(View()->focusProxy(), key, Qt::ControlModifier);
+      PressKey(key, Qt::ControlModifier);
       QVERIFY(QTest::qWaitFor([&] { return QFile::exists(copyPath); }, 5000));
       QCOMPARE(ReadAll(copyPath), copy);
     }
@@ -315,7 +332,7 @@ private slots:
   void printWritesThePageWithItsTypedValuesToPdf() {
     TypeInto("c3", QStringLiteral("Impresa Ejemplar"));
     const QString pdf = m_out.filePath(QStringLiteral("formulario.pdf"));
-    QSignalSpy finished(View(), &QWebEngineView::printFinished);
+    QSignalSpy finished(View(), &CZadevadizi57View::printDone);
 
     ModalScript script;
     script.Then([pdf](QWidget* dialog) {
@@ -327,7 +344,7 @@ private slots:
       QMetaObject::invokeMethod(dialog, "accept");
     });
     // The key the menu shows for Print.
-    QTest::keyClick(View()->focusProxy(), Qt::Key_I, Qt::ControlModifier);
+    PressKey(Qt::Key_I, Qt::ControlModifier);
     QVERIFY(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 30000));
     QCOMPARE(finished.first().first().toBool(), true);
 
@@ -335,7 +352,9 @@ private slots:
     pdftotext.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     QVERIFY(pdftotext.waitForFinished(30000));
     const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
-    QVERIFY2(text.contains(QStringLiteral("AUTORIZACIONES A CONTADORES")), qPrintable(text.left(300)));
+    QVERIFY2(text.contains(QStringLiteral("AUTORIZACIONES A CONTADORES")) &&
+                 text.contains(QStringLiteral("Impresa Ejemplar")),
+             qPrintable(text.left(300)));
     QVERIFY(QFile::exists(pdf));
   }
 
@@ -347,13 +366,13 @@ private slots:
       printDialog = dialog->findChild<QComboBox*>(QStringLiteral("printers")) != nullptr;
       QMetaObject::invokeMethod(dialog, "reject");
     });
-    QTest::keyClick(View()->focusProxy(), Qt::Key_P, Qt::ControlModifier);
+    PressKey(Qt::Key_P, Qt::ControlModifier);
     QVERIFY(QTest::qWaitFor([&] { return script.Done(); }, 10000));
     QVERIFY(printDialog);
 
     const QString title = Frame()->windowTitle();
-    QTest::keyClick(View()->focusProxy(), Qt::Key_F6);
-    QTest::keyClick(View()->focusProxy(), Qt::Key_F6, Qt::ShiftModifier);
+    PressKey(Qt::Key_F6);
+    PressKey(Qt::Key_F6, Qt::ShiftModifier);
     QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(Frame()->windowTitle(), title);
   }
