@@ -76,6 +76,8 @@ int RunVariant(int argc, char** argv, bool program) {
   if (program) {
     app = std::make_unique<CZadevadizi57App>(application);
     if (!app->InitInstance({})) return 2;
+    if (qEnvironmentVariableIsSet("ZEQ_BENCH_DETAIL"))
+      std::fprintf(stderr, "frame ready after %lld ms\n", static_cast<long long>(clock.elapsed()));
     view = app->MainFrame()->View();
   } else {
     bare = std::make_unique<QWebEngineView>();

@@ -74,7 +74,10 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), m_view(nullptr) {
           [this] { m_view->GuardaCopiaHtm(); });
   connect(Action(Command::FilePrint), &QAction::triggered, m_view,
           &CZadevadizi57View::OnFilePrint);
+}
 
+void CMainFrame::CreateBars() {
+  if (m_toolBar) return;
   CreateMenus();
   CreateToolBar();
   CreateStatusBar();

@@ -18,7 +18,10 @@ public:
     ViewToolbar, ViewStatusBar, AppAbout, NextPane, PrevPane
   };
 
+  // Makes the commands and the view; the bars come with CreateBars, so that
+  // the page can start loading while they are built.
   explicit CMainFrame(QWidget* parent = nullptr);
+  void CreateBars();
 
   QAction* Action(Command command) const;
   CZadevadizi57View* View() const { return m_view; }

@@ -89,6 +89,7 @@ bool CZadevadizi57App::InitInstance(const QStringList& arguments) {
 
   if (file.isEmpty()) OnFileNew();
   else if (!OpenDocumentFile(file)) return false;
+  m_frame->CreateBars();
 
   m_frame->showMaximized();
   return true;
