@@ -108,10 +108,14 @@ void CZadevadizi57App::OnFileNew() {
 
 void CZadevadizi57App::OnFileOpen() {
   if (!m_frame) return;
-  const QString path = QFileDialog::getOpenFileName(
-      m_frame.get(), QStringLiteral("Abrir"), QString(),
-      QStringLiteral("Todos los archivos (*.*)"), nullptr);
-  if (!path.isEmpty()) OpenDocumentFile(path);
+  QFileDialog dialog(m_frame.get(), QStringLiteral("Abrir"));
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  // "*.*" alone would hide files without an extension; the shown text stays
+  // "Todos los archivos (*.*)" while the pattern after it takes every file.
+  dialog.setNameFilter(QStringLiteral("Todos los archivos (*.*) (*)"));
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  OpenDocumentFile(dialog.selectedFiles().constFirst());
 }
 
 bool CZadevadizi57App::OpenDocumentFile(const QString& path) {

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -377,6 +378,17 @@ private slots:
     QCOMPARE(Frame()->windowTitle(), title);
   }
 
+  void clipboardKeysReachThePageFields() {
+    TypeInto("c3", QStringLiteral("Copiado"));
+    Js(QStringLiteral("document.C.c3.focus(); document.C.c3.select();"));
+    PressKey(Qt::Key_X, Qt::ControlModifier);
+    QVERIFY(QTest::qWaitFor([&] { return Js("document.C.c3.value").toString().isEmpty(); }, 5000));
+    Js(QStringLiteral("document.C.c3.focus();"));
+    PressKey(Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(QTest::qWaitFor(
+        [&] { return Js("document.C.c3.value").toString() == QStringLiteral("Copiado"); }, 5000));
+  }
+
   void viewTogglesAndAboutBox() {
     QAction* tools = Frame()->Action(C::ViewToolbar);
     QAction* status = Frame()->Action(C::ViewStatusBar);
@@ -409,15 +421,32 @@ private slots:
   }
 
   void openTakesTheFilesNameAndReloadsAMissingOneChangesNothing() {
-    const QString file = m_out.filePath(QStringLiteral("cualquiera.txt"));
+    // A file without an extension, like the sealed declaration files.
+    const QString file = m_out.filePath(QStringLiteral("cualquiera"));
     QFile make(file);
     QVERIFY(make.open(QIODevice::WriteOnly));
     make.write("no se lee");
     make.close();
     TypeInto("c2", kTaxpayerTyped);
-    QVERIFY(m_app->OpenDocumentFile(file));
+
+    ModalScript open;
+    QString filter;
+    open.Then([&](QWidget* widget) {
+      auto* dialog = qobject_cast<QFileDialog*>(widget);
+      QVERIFY(dialog);
+      QCOMPARE(dialog->windowTitle(), QStringLiteral("Abrir"));
+      auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+      filter = types ? types->currentText() : QString();
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      QVERIFY(name);
+      name->setText(file);
+      QTest::keyClick(name, Qt::Key_Return);
+    });
+    PressKey(Qt::Key_O, Qt::ControlModifier);
+    QVERIFY(QTest::qWaitFor([&] { return open.Done(); }, 10000));
+    QCOMPARE(filter, QStringLiteral("Todos los archivos (*.*)"));
     QVERIFY(WaitForFreshPage());
-    QCOMPARE(Frame()->windowTitle(), QStringLiteral("cualquiera.txt - Zadevadizi57"));
+    QCOMPARE(Frame()->windowTitle(), QStringLiteral("cualquiera - Zadevadizi57"));
 
     ModalScript script;
     QString text;
@@ -427,7 +456,7 @@ private slots:
     QVERIFY(script.Done());
     QCOMPARE(text, missing + QStringLiteral("\nImposible encontrar este archivo.\n"
                                             "Compruebe que la ruta y el nombre de archivo son correctos"));
-    QCOMPARE(Frame()->windowTitle(), QStringLiteral("cualquiera.txt - Zadevadizi57"));
+    QCOMPARE(Frame()->windowTitle(), QStringLiteral("cualquiera - Zadevadizi57"));
   }
 
   void commandLineFileThatCannotBeOpenedEndsTheProgram() {
