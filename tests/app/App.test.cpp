@@ -2,6 +2,7 @@
 // and Qt WebEngine, with the program's dialogs answered as a user would.
 #include "MainFrame.h"
 #include "ModalScript.h"
+#include "ResScheme.h"
 #include "Sealing.h"
 #include "Zadevadizi57App.h"
 #include "Zadevadizi57View.h"
@@ -248,6 +249,39 @@ private slots:
     QVERIFY(QTest::qWaitFor([&] { return script.Answered() == 1 && script.Done(); }, 10000));
     QCOMPARE(View()->Output().m_nitcontribuyente, QStringLiteral("4567"));
     QCOMPARE(View()->Output().m_archivo, QString());
+  }
+
+  void pageAlertsUseTheProgramsMessageBox() {
+    ModalScript script;
+    QString caption, text;
+    bool noIcon = false;
+    script.Then([&](QWidget* widget) {
+      auto* box = qobject_cast<QMessageBox*>(widget);
+      QVERIFY(box);
+      noIcon = box->icon() == QMessageBox::NoIcon && box->buttons().size() == 1;
+      Acknowledge(&caption, &text)(widget);
+    });
+    // The page selects the field again after its alert; when the focus comes
+    // back from the box the field may be left once more, and alert again.
+    script.Then(Acknowledge(nullptr, nullptr));
+    TypeInto("c2", QStringLiteral("1234567-8"));  // wrong check digit
+    QVERIFY(QTest::qWaitFor([&] { return script.Answered() >= 1; }, 5000));
+    QTest::qWait(300);
+    QVERIFY(QTest::qWaitFor([&] { return !QApplication::activeModalWidget(); }, 5000));
+    QCOMPARE(caption, QStringLiteral("Zadevadizi57"));
+    QVERIFY2(text.startsWith(QStringLiteral("Error:\nEl NIT posee un dígito verificador inválido")),
+             qPrintable(text));
+    QVERIFY(noIcon);
+    Js(QStringLiteral("document.C.c2.value = ''"));
+  }
+
+  void navigationStaysOnTheEmbeddedPage() {
+    const QString serial = Serial();
+    Js(QStringLiteral("window.open('https://example.com/')"));
+    Js(QStringLiteral("location.href = 'file:///etc/hostname'"));
+    QTest::qWait(500);
+    QCOMPARE(View()->url(), FormPageUrl());
+    QCOMPARE(Serial(), serial);  // the same page, not reloaded
   }
 
   void generateWritesTheSealedFileAndTheCopyThenReplacesThem() {
