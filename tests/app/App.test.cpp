@@ -275,6 +275,28 @@ private slots:
     Js(QStringLiteral("document.C.c2.value = ''"));
   }
 
+  void hoveredLinkTextShowsInTheMessagePane() {
+    Js(QStringLiteral(
+        "var a = document.createElement('a'); a.id = 'zeqlink'; a.href = '#Identificacion';"
+        "a.textContent = 'enlace'; a.style = 'position:fixed;left:0;top:0;width:80px;"
+        "height:40px;display:block;background:#fff;z-index:9';"
+        "document.body.appendChild(a); 1"));
+    QWidget* surface = View()->focusProxy();
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          QTest::mouseMove(surface, QPoint(20, 20));
+          return Frame()->MessagePaneText().endsWith(QStringLiteral("#Identificacion"));
+        },
+        5000));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          QTest::mouseMove(surface, QPoint(400, 300));
+          return Frame()->MessagePaneText() == QStringLiteral("Preparado");
+        },
+        5000));
+    Js(QStringLiteral("document.getElementById('zeqlink').remove(); 1"));
+  }
+
   void navigationStaysOnTheEmbeddedPage() {
     const QString serial = Serial();
     Js(QStringLiteral("window.open('https://example.com/')"));
