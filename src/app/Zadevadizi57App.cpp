@@ -13,6 +13,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QSettings>
 
 namespace {
 const char kAppName[] = "Zadevadizi57";
@@ -42,6 +43,11 @@ void CZadevadizi57App::PrepareProcess() {
   QCoreApplication::setApplicationName(QLatin1String(kAppName));
   QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0.1"));
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  // The program keeps no settings, and Qt's own file dialogs would otherwise
+  // leave their history in the user's configuration folder: their user
+  // settings go to a path that can never be created.
+  for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
+    QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
   RegisterResScheme();
 }
 

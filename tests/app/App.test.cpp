@@ -48,7 +48,7 @@ QStringList FilesUnder(const QString& folder) {
   QStringList files;
   QDir dir(folder);
   for (const QFileInfo& info :
-       dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+       dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
     if (info.isDir()) {
       for (const QString& inner : FilesUnder(info.filePath()))
         files << info.fileName() + QLatin1Char('/') + inner;
@@ -503,6 +503,8 @@ private slots:
     QCOMPARE(filter, QStringLiteral("Todos los archivos (*.*)"));
     QVERIFY(WaitForFreshPage());
     QCOMPARE(Frame()->windowTitle(), QStringLiteral("cualquiera - Zadevadizi57"));
+    // Not even Qt's file dialog leaves a settings file behind.
+    QCOMPARE(FilesUnder(QDir::homePath()).filter(QStringLiteral(".conf")), QStringList());
 
     ModalScript script;
     QString text;
@@ -538,6 +540,7 @@ int main(int argc, char** argv) {
   // The default destination is the home folder: keep it inside the test.
   QTemporaryDir home;
   qputenv("HOME", home.path().toLocal8Bit());
+  qunsetenv("XDG_CONFIG_HOME");
   CZadevadizi57App::PrepareProcess();
   QApplication application(argc, argv);
   application.setQuitOnLastWindowClosed(false);
