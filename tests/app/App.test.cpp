@@ -460,8 +460,11 @@ private slots:
     for (const auto key : {Qt::Key_Return, Qt::Key_Escape}) {
       ModalScript script;
       QStringList texts;
+      bool iconShown = false;
       script.Then([&](QWidget* dialog) {
         texts << dialog->windowTitle();
+        auto* icon = dialog->findChild<QLabel*>(QStringLiteral("icon"));
+        iconShown = icon && !icon->pixmap().isNull();
         for (QLabel* label : dialog->findChildren<QLabel*>())
           if (!label->text().isEmpty()) texts << label->text();
         auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("ok"));
@@ -471,6 +474,7 @@ private slots:
       Frame()->Action(C::AppAbout)->trigger();
       QVERIFY(QTest::qWaitFor([&] { return script.Done(); }, 5000));
       QCOMPARE(texts.value(0), QStringLiteral("Acerca de Zadevadizi57"));
+      QVERIFY(iconShown);
       QVERIFY(texts.contains(QStringLiteral("DeroroRivav Zadevadizi57 Versión 1.0")));
       QCOMPARE(texts.last(), QStringLiteral("Aceptar"));
     }
