@@ -255,10 +255,13 @@ private slots:
     ModalScript script;
     QString caption, text;
     bool noIcon = false;
+    QString button;
     script.Then([&](QWidget* widget) {
       auto* box = qobject_cast<QMessageBox*>(widget);
       QVERIFY(box);
       noIcon = box->icon() == QMessageBox::NoIcon && box->buttons().size() == 1;
+      button = box->buttons().value(0) ? box->buttons().value(0)->text().remove(QLatin1Char('&'))
+                                       : QString();
       Acknowledge(&caption, &text)(widget);
     });
     // The page selects the field again after its alert; when the focus comes
@@ -272,6 +275,7 @@ private slots:
     QVERIFY2(text.startsWith(QStringLiteral("Error:\nEl NIT posee un dígito verificador inválido")),
              qPrintable(text));
     QVERIFY(noIcon);
+    QCOMPARE(button, QStringLiteral("Aceptar"));  // Qt's own texts in Spanish
     Js(QStringLiteral("document.C.c2.value = ''"));
   }
 
