@@ -13,6 +13,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSettings>
 
 namespace {
@@ -97,6 +98,10 @@ bool CZadevadizi57App::InitInstance(const QStringList& arguments) {
   else if (!OpenDocumentFile(file)) return false;
   m_frame->CreateBars();
 
+  // Without a window manager a maximize request is never answered, so give
+  // the frame the screen's working area first; with one it changes nothing.
+  if (const QScreen* screen = m_frame->screen())
+    m_frame->setGeometry(screen->availableGeometry());
   m_frame->showMaximized();
   return true;
 }
