@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -33,13 +33,25 @@ bool ReadWholeFile(const std::string& path, std::string& content, std::string& e
     error = "No pudo abrirse el archivo " + Quoted(path) + ".";
     return false;
   }
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
+  // A device or pipe may never end (/dev/zero): read at most the limit, so
+  // such a file gets a message instead of taking all the memory there is.
+  std::string read;
+  std::vector<char> chunk(1 << 16);
+  while (in) {
+    in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    const std::size_t got = static_cast<std::size_t>(in.gcount());
+    if (read.size() + got > kMaxFileSize) {
+      error = "El archivo " + Quoted(path) + " es demasiado grande: pasa de " +
+              std::to_string(kMaxFileSize >> 20) + " MiB.";
+      return false;
+    }
+    read.append(chunk.data(), got);
+  }
   if (in.bad()) {
     error = "No pudo leerse el archivo " + Quoted(path) + ".";
     return false;
   }
-  content = buffer.str();
+  content.swap(read);
   return true;
 }
 

@@ -1,9 +1,14 @@
 // Whole-file reads and safe whole-file writes for the sealing tool.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
-// Reads the whole file. On failure returns false with a Spanish message.
+// The largest file the tool reads. A sealed declaration file is far smaller;
+// the limit only keeps an endless or huge input from exhausting memory.
+constexpr std::size_t kMaxFileSize = std::size_t{64} << 20;
+
+// Reads the whole file, up to kMaxFileSize bytes. On failure returns false with a Spanish message.
 bool ReadWholeFile(const std::string& path, std::string& content, std::string& error);
 
 // Writes `content` to a temporary file beside `path`, flushes it to disk and

@@ -2,6 +2,7 @@
 // sealed files by reading them back.
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -95,9 +96,16 @@ int Verify(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 3 && args[0] == "seal") return Seal(args[1], args[2]);
-  if (!args.empty() && args[0] == "verify") return Verify({args.begin() + 1, args.end()});
+  // Memory that runs out while reading a file ends the tool with a message,
+  // never with an abort.
+  try {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 3 && args[0] == "seal") return Seal(args[1], args[2]);
+    if (!args.empty() && args[0] == "verify") return Verify({args.begin() + 1, args.end()});
+  } catch (const std::bad_alloc&) {
+    std::fputs("Error: no hubo memoria suficiente.\n", stderr);
+    return 1;
+  }
   std::fputs(kUsage, stderr);
   return 2;
 }

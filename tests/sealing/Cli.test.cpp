@@ -99,6 +99,20 @@ TEST_F(SealTool, FailedSealKeepsTheEarlierFile) {
   EXPECT_EQ(Contents("ZEQ-1"), "earlier");
 }
 
+// A device that never ends is refused with a message, not read until the
+// memory runs out; the earlier sealed file stays.
+TEST_F(SealTool, EndlessInputIsRefused) {
+  Write("ZEQ-1", "earlier");
+  const ToolRun verify = Tool("verify /dev/zero");
+  EXPECT_EQ(verify.status, 1);
+  EXPECT_NE(verify.output.find("/dev/zero\" es demasiado grande"), std::string::npos)
+      << verify.output;
+  const ToolRun seal = Tool("seal /dev/zero " + Path("ZEQ-1"));
+  EXPECT_EQ(seal.status, 1);
+  EXPECT_NE(seal.output.find("es demasiado grande"), std::string::npos) << seal.output;
+  EXPECT_EQ(Contents("ZEQ-1"), "earlier");
+}
+
 TEST_F(SealTool, WrongUsageShowsHowToCallIt) {
   const ToolRun run = Tool("bogus");
   EXPECT_EQ(run.status, 2);
