@@ -12,6 +12,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
+#include <QWebEnginePage>
 
 namespace {
 const char kWindowTitle[] = "Zadevadizi57";
@@ -38,17 +39,19 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), m_view(nullptr) {
   setWindowIcon(QIcon(QStringLiteral(":/res/zadevadizi57-32.png")));
   setAttribute(Qt::WA_DeleteOnClose, false);
 
-  AddAction(Command::FileNew, QStringLiteral("&Nuevo"),
+  // The menu texts carry the key shown beside them, so that Qt's translations
+  // do not turn "Ctrl" into another word.
+  AddAction(Command::FileNew, QStringLiteral("&Nuevo\tCtrl+N"),
             QStringLiteral("Crea un nuevo documento\nNuevo"))
       ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
   AddAction(Command::FileOpen, QStringLiteral("Abrir"),
             QStringLiteral("Abre un documento ya existente\nAbrir"))
       ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   // The menu shows Ctrl+G and Ctrl+I, so those keys work; Ctrl+S and Ctrl+P too.
-  AddAction(Command::FileSave, QStringLiteral("&Guardar"),
+  AddAction(Command::FileSave, QStringLiteral("&Guardar\tCtrl+G"),
             QStringLiteral("Guarda el documento activo\nGuardar"))
       ->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_G), QKeySequence(Qt::CTRL | Qt::Key_S)});
-  AddAction(Command::FilePrint, QStringLiteral("&Imprimir..."),
+  AddAction(Command::FilePrint, QStringLiteral("&Imprimir...\tCtrl+I"),
             QStringLiteral("Imprime el documento activo\nImprimir"))
       ->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_I), QKeySequence(Qt::CTRL | Qt::Key_P)});
   AddAction(Command::AppExit, QStringLiteral("&Salir"),
@@ -68,12 +71,18 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), m_view(nullptr) {
   AddAction(Command::PrevPane, QString(), QString())
       ->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F6));
 
+  // The page undoes with Ctrl+Z by itself but knows nothing of Alt+Backspace.
+  AddAction(Command::EditUndo, QString(), QString())
+      ->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Backspace));
+
   m_view = new CZadevadizi57View(this);
   setCentralWidget(m_view);
   connect(Action(Command::FileSave), &QAction::triggered, m_view,
           [this] { m_view->GuardaCopiaHtm(); });
   connect(Action(Command::FilePrint), &QAction::triggered, m_view,
           &CZadevadizi57View::OnFilePrint);
+  connect(Action(Command::EditUndo), &QAction::triggered, m_view,
+          [this] { m_view->triggerPageAction(QWebEnginePage::Undo); });
 }
 
 void CMainFrame::CreateBars() {

@@ -15,7 +15,7 @@ public:
   // One action per command, as the menu, the keys and the toolbar share them.
   enum class Command {
     FileNew, FileOpen, FileSave, FilePrint, AppExit,
-    ViewToolbar, ViewStatusBar, AppAbout, NextPane, PrevPane
+    ViewToolbar, ViewStatusBar, AppAbout, NextPane, PrevPane, EditUndo
   };
 
   // Makes the commands and the view; the bars come with CreateBars, so that
@@ -49,5 +49,5 @@ private:
   QToolBar* m_toolBar = nullptr;
   QLabel* m_idle = nullptr;
   QLabel* m_indicators[3] = {};
-  QAction* m_actions[10] = {};
+  QAction* m_actions[11] = {};
 };

@@ -6,6 +6,8 @@
 #include "OutputScreen.h"
 #include "ResScheme.h"
 
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QWebChannel>
@@ -33,10 +35,42 @@ CZadevadizi57View::CZadevadizi57View(QWidget* parent)
   external.setRunsOnSubFrames(false);
   m_profile->scripts()->insert(external);
 
+  // Loading the same address again counts as a reload, which would bring back
+  // the old scroll position: New and Open start at the top of the form.
+  QWebEngineScript top;
+  top.setName(QStringLiteral("zeq-top"));
+  top.setSourceCode(QStringLiteral("history.scrollRestoration = 'manual';"));
+  top.setInjectionPoint(QWebEngineScript::DocumentCreation);
+  top.setWorldId(QWebEngineScript::MainWorld);
+  top.setRunsOnSubFrames(false);
+  m_profile->scripts()->insert(top);
+
   m_page = new CHostPage(m_profile, this);
   m_channel->registerObject(QStringLiteral("zeqHost"), m_bridge);
   m_page->setWebChannel(m_channel, QWebEngineScript::MainWorld);
   setPage(m_page);
+
+  // The engine has no Spanish for its context menu; the program gives it.
+  static const struct {
+    QWebEnginePage::WebAction action;
+    const char* text;
+  } kMenuTexts[] = {
+      {QWebEnginePage::Back, "Atrás"},
+      {QWebEnginePage::Forward, "Adelante"},
+      {QWebEnginePage::Reload, "Actualizar"},
+      {QWebEnginePage::Undo, "Deshacer"},
+      {QWebEnginePage::Redo, "Rehacer"},
+      {QWebEnginePage::Cut, "Cortar"},
+      {QWebEnginePage::Copy, "Copiar"},
+      {QWebEnginePage::Paste, "Pegar"},
+      {QWebEnginePage::PasteAndMatchStyle, "Pegar como texto sin formato"},
+      {QWebEnginePage::SelectAll, "Seleccionar todo"},
+      {QWebEnginePage::CopyLinkToClipboard, "Copiar la dirección del vínculo"},
+      {QWebEnginePage::CopyImageToClipboard, "Copiar la imagen"},
+      {QWebEnginePage::CopyImageUrlToClipboard, "Copiar la dirección de la imagen"},
+  };
+  for (const auto& item : kMenuTexts)
+    m_page->action(item.action)->setText(QString::fromUtf8(item.text));
 
   connect(m_bridge, &CExternalBridge::generaArchivoRequested, this,
           &CZadevadizi57View::GeneraArchivo);
@@ -55,6 +89,17 @@ CZadevadizi57View::CZadevadizi57View(QWidget* parent)
 CZadevadizi57View::~CZadevadizi57View() {
   // The page must go before the profile it was made with.
   delete m_page;
+}
+
+void CZadevadizi57View::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu* menu = createStandardContextMenu();
+  if (!menu) return;
+  // Saving the page and showing its source would open nothing: the page has
+  // no downloads and no other windows.
+  menu->removeAction(m_page->action(QWebEnginePage::SavePage));
+  menu->removeAction(m_page->action(QWebEnginePage::ViewSource));
+  menu->setAttribute(Qt::WA_DeleteOnClose, true);
+  menu->popup(event->globalPos());
 }
 
 void CZadevadizi57View::OnInitialUpdate() { m_page->load(FormPageUrl()); }

@@ -39,6 +39,10 @@ public:
   // The recorded texts of the last generate request.
   const CDeclarationOutput& Output() const;
 
+protected:
+  // The engine's own context menu, without the items that lead nowhere here.
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
 signals:
   // Text for the status bar's message pane (empty: back to idle).
   void statusTextChanged(const QString& text);

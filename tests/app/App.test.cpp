@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
@@ -177,12 +178,15 @@ private slots:
     QStringList menus;
     for (QAction* menu : Frame()->menuBar()->actions()) menus << menu->text();
     QCOMPARE(menus, (QStringList{"&Archivo", "&Ver", "A&cerca de ..."}));
+    // As the menu draws them: a text without a tab gets its key in the
+    // translated native form (which says "Control", not "Ctrl").
     QStringList fileItems;
     for (QAction* item : Frame()->menuBar()->actions().at(0)->menu()->actions())
-      fileItems << (item->isSeparator()       ? QStringLiteral("-")
-                    : item->shortcut().isEmpty() ? item->text()
-                                                 : item->text() + QLatin1Char('\t') +
-                                                       item->shortcut().toString());
+      fileItems << (item->isSeparator() ? QStringLiteral("-")
+                    : item->text().contains(QLatin1Char('\t')) || item->shortcut().isEmpty()
+                        ? item->text()
+                        : item->text() + QLatin1Char('\t') +
+                              item->shortcut().toString(QKeySequence::NativeText));
     QCOMPARE(fileItems, (QStringList{"&Nuevo\tCtrl+N", "&Guardar\tCtrl+G", "-",
                                      "&Imprimir...\tCtrl+I", "-", "&Salir"}));
 
@@ -376,8 +380,12 @@ private slots:
     const QByteArray copy = ReadAll(copyPath);
     QVERIFY(!copy.isEmpty());
 
+    // Scrolled down to "Generar" before: the fresh form starts at its top.
+    QVERIFY(Js("window.scrollTo(0, document.body.scrollHeight); window.scrollY").toInt() > 0);
     Frame()->Action(C::FileNew)->trigger();
     QVERIFY(WaitForFreshPage());
+    QTest::qWait(300);
+    QCOMPARE(Js("window.scrollY").toInt(), 0);
     QCOMPARE(Js("document.C.c4.value").toString(), QString());
     QCOMPARE(Frame()->windowTitle(), QStringLiteral("Velnor Zudir - Zadevadizi57"));
 
@@ -438,15 +446,50 @@ private slots:
     QCOMPARE(Frame()->windowTitle(), title);
   }
 
-  void clipboardKeysReachThePageFields() {
+  void clipboardAndUndoKeysReachThePageFields() {
     TypeInto("c3", QStringLiteral("Copiado"));
-    Js(QStringLiteral("document.C.c3.focus(); document.C.c3.select();"));
-    PressKey(Qt::Key_X, Qt::ControlModifier);
-    QVERIFY(QTest::qWaitFor([&] { return Js("document.C.c3.value").toString().isEmpty(); }, 5000));
-    Js(QStringLiteral("document.C.c3.focus();"));
-    PressKey(Qt::Key_V, Qt::ControlModifier);
+    const QString all = QStringLiteral("document.C.c3.focus(); document.C.c3.select();");
+    const QString end = QStringLiteral("document.C.c3.focus(); document.C.c3.setSelectionRange(99, 99);");
+    const struct {
+      QString before;
+      Qt::Key key;
+      Qt::KeyboardModifiers modifiers;
+      QString value;
+    } steps[] = {
+        {all, Qt::Key_X, Qt::ControlModifier, QString()},
+        {end, Qt::Key_V, Qt::ControlModifier, QStringLiteral("Copiado")},
+        {all, Qt::Key_Insert, Qt::ControlModifier, QStringLiteral("Copiado")},
+        {end, Qt::Key_Insert, Qt::ShiftModifier, QStringLiteral("CopiadoCopiado")},
+        {all, Qt::Key_Delete, Qt::ShiftModifier, QString()},
+        {end, Qt::Key_Backspace, Qt::AltModifier, QStringLiteral("CopiadoCopiado")},
+        {all, Qt::Key_Delete, Qt::ShiftModifier, QString()},
+        {end, Qt::Key_Z, Qt::ControlModifier, QStringLiteral("CopiadoCopiado")},
+    };
+    for (const auto& step : steps) {
+      Js(step.before);
+      PressKey(step.key, step.modifiers);
+      QVERIFY2(QTest::qWaitFor(
+                   [&] { return Js("document.C.c3.value").toString() == step.value; }, 5000),
+               qPrintable(QKeySequence(step.key | step.modifiers).toString()));
+    }
+  }
+
+  void contextMenuIsTheEnginesOwnInSpanish() {
+    QWidget* surface = View()->focusProxy();
+    const QPoint at(400, 300);
+    QTest::mouseMove(surface, at);
+    QTest::mouseClick(surface, Qt::RightButton, Qt::NoModifier, at);
+    QMenu* menu = nullptr;
     QVERIFY(QTest::qWaitFor(
-        [&] { return Js("document.C.c3.value").toString() == QStringLiteral("Copiado"); }, 5000));
+        [&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }, 5000));
+    QStringList texts;
+    for (QAction* action : menu->actions())
+      if (!action->isSeparator()) texts << action->text();
+    menu->close();
+    QVERIFY2(texts.contains(QStringLiteral("Atrás")) && texts.contains(QStringLiteral("Actualizar")),
+             qPrintable(texts.join(QLatin1Char('|'))));
+    QVERIFY(!texts.contains(View()->pageAction(QWebEnginePage::ViewSource)->text()));
+    QVERIFY(!texts.contains(View()->pageAction(QWebEnginePage::SavePage)->text()));
   }
 
   void viewTogglesAndAboutBox() {
