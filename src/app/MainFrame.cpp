@@ -102,6 +102,9 @@ void CMainFrame::CreateBars() {
 
 QAction* CMainFrame::AddAction(Command command, const QString& text, const QString& prompt) {
   auto* action = new QAction(text, this);
+  // A toolbar button is named by the text before the key.
+  if (text.contains(QLatin1Char('\t')))
+    action->setIconText(text.section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&')));
   const auto tip = prompt.indexOf(QLatin1Char('\n'));
   if (tip >= 0) {
     action->setStatusTip(prompt.left(tip));
