@@ -37,6 +37,9 @@ const cases = [
   { typed: '29/8/2001', fields: '29/08/2001', hidden: '29/08/2001' },
   { typed: '1/1/1', fields: '01/01/', hidden: '', alert: EARLY, focus: 'anio' },
   { typed: '31/12/1999', fields: '31/12/', hidden: '', alert: EARLY, focus: 'anio' },
+  // Parts that are numbers but no date text for the engine are still early.
+  { typed: '+5/7/2000', fields: '+5/07/', hidden: '', alert: EARLY, focus: 'anio' },
+  { typed: '5/7/0x7D', fields: '05/07/', hidden: '', alert: EARLY, focus: 'anio' },
   { typed: '31/12/2011', fields: '31/12/2011', hidden: '31/12/2011' },
   { typed: '1/1/2012', fields: '01/01/', hidden: '', alert: AHEAD, focus: 'anio' },
   { typed: '1/1/999', fields: '01/01/', hidden: '', alert: AHEAD, focus: 'anio' },

@@ -132,3 +132,64 @@ test('texts, fields and tooltips', () =>
     assert.equal(await form.value('validar'), '    Generar   ');
     assert.deepEqual(form.alertTexts(), []);
   }));
+
+test('document order, style sheet rules in order, fields\' inline styles and events', () =>
+  withPage(browser, {}, async (form) => {
+    const { page } = form;
+    const order = await page.evaluate(() => ({
+      head: Array.from(document.head.children, (e) => e.tagName),
+      blocks: Array.from(document.head.querySelectorAll('script'),
+        (s) => Array.from(s.textContent.matchAll(/^function (\w+)/gm), (m) => m[1])),
+      bodyScripts: document.body.querySelectorAll('script').length,
+      onload: document.body.getAttribute('onload'),
+      form: [document.C.getAttribute('method'), document.C.hasAttribute('action')],
+    }));
+    assert.deepEqual(order.head, ['META', 'STYLE', 'SCRIPT', 'SCRIPT', 'TITLE', 'SCRIPT']);
+    for (const name of ['deshabilitacasillas', 'habilitacasillas']) assert.ok(order.blocks[0].includes(name), name);
+    for (const name of ['miliseg', 'Anio', 'numera_formulario', 'genera', 'validaarchivo']) {
+      assert.ok(order.blocks[1].includes(name), name);
+    }
+    for (const name of ['atributos', 'atributobloque', 'inicial', 'fechasdefault', 'rellenafecha', 'nitvalido',
+      'fecha', 'revisabloques', 'fechacompleta']) {
+      assert.ok(order.blocks[2].includes(name), name);
+    }
+    assert.equal(order.bodyScripts, 1);
+    assert.equal(order.onload, 'inicial(); numera_formulario();');
+    assert.deepEqual(order.form, ['post', false]);
+
+    const rules = await page.evaluate(() => Array.from(document.styleSheets[0].cssRules, (r) => [
+      r.selectorText,
+      ...['backgroundColor', 'fontFamily', 'fontSize', 'textAlign', 'width'].map((p) => r.style[p]).filter(Boolean),
+    ]));
+    const blue = 'rgb(163, 201, 255)';
+    const cream = 'rgb(255, 255, 220)';
+    assert.deepEqual(rules, [
+      ['td.fondo', blue], ['p', 'Verdana', '10px', 'center'], ['td.izq', 'left'], ['td.der', 'right'],
+      ['td.fondoder', blue, 'right'], ['p.izq', 'Verdana', '10px', 'left'], ['td.particular', 'Verdana'],
+      ['td', cream, 'Verdana', '8pt', 'center'], ['table', 'Verdana', '100%'], ['input.lectura', cream],
+      ['input.resaltado', cream, 'Verdana', '13pt'], ['body', 'Verdana'], ['td.fondoizq', blue, 'left'],
+      ['div', 'Verdana', '8pt'],
+    ]);
+
+    const fields = await page.evaluate(() => Array.from(document.C.elements, (e) => [
+      e.name, e.style.cssText, e.getAttribute('onblur') ?? e.getAttribute('onclick'),
+    ]));
+    const nit = (name, box, row) => [name, 'font-weight: bold; text-align: center;', `nitsinguion(document.C.${name}, '${box}', ${row})`];
+    const date = (n) => {
+      const handler = `validacionesfecha(document.C.dia${n}, document.C.mes${n}, document.C.anio${n}, document.C.c${n})`;
+      return [[`dia${n}`, 'font-weight: bold;', handler], [`mes${n}`, 'font-weight: bold;', handler],
+        [`anio${n}`, 'font-weight: bold;', handler], [`c${n}`, '', null]];
+    };
+    assert.deepEqual(fields, [
+      ['c1', '', null],
+      ['c2', 'text-align: center;', 'nitsinguion2()'],
+      ['c3', 'text-align: center;', null],
+      nit('c4', 'Otorgo autorización', 1), ...date(5),
+      nit('c6', 'Otorgo autorización', 2), ...date(7),
+      nit('c8', 'Otorgo autorización', 3), ...date(9),
+      nit('c10', 'Revoco autorización', 1), nit('c11', 'Revoco autorización', 2), nit('c12', 'Revoco autorización', 3),
+      ['validar', 'height: 40px; font-family: Verdana; font-size: medium;', 'if (revisabloques()) validaarchivo() '],
+    ]);
+    // The taxpayer's name sits inside a bold font of size 3.
+    assert.ok(await page.evaluate(() => document.C.c3.closest('font[size="3"]')?.parentElement.tagName === 'B'));
+  }));
