@@ -15,6 +15,21 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 
+namespace {
+
+// A script that runs in the page's own world before any of the page's scripts.
+void AddDocumentScript(QWebEngineProfile& profile, const QString& name, const QString& source) {
+  QWebEngineScript script;
+  script.setName(name);
+  script.setSourceCode(source);
+  script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+  script.setWorldId(QWebEngineScript::MainWorld);
+  script.setRunsOnSubFrames(false);
+  profile.scripts()->insert(script);
+}
+
+}  // namespace
+
 CZadevadizi57View::CZadevadizi57View(QWidget* parent)
     : QWebEngineView(parent),
       // Off the record: the program leaves no cache or cookies on disk.
@@ -27,23 +42,11 @@ CZadevadizi57View::CZadevadizi57View(QWidget* parent)
   m_profile->installUrlSchemeHandler("res", new CResSchemeHandler(m_profile));
 
   // window.external must exist before the page's first script runs.
-  QWebEngineScript external;
-  external.setName(QStringLiteral("zeq-external"));
-  external.setSourceCode(ExternalScriptSource());
-  external.setInjectionPoint(QWebEngineScript::DocumentCreation);
-  external.setWorldId(QWebEngineScript::MainWorld);
-  external.setRunsOnSubFrames(false);
-  m_profile->scripts()->insert(external);
-
+  AddDocumentScript(*m_profile, QStringLiteral("zeq-external"), ExternalScriptSource());
   // Loading the same address again counts as a reload, which would bring back
   // the old scroll position: New and Open start at the top of the form.
-  QWebEngineScript top;
-  top.setName(QStringLiteral("zeq-top"));
-  top.setSourceCode(QStringLiteral("history.scrollRestoration = 'manual';"));
-  top.setInjectionPoint(QWebEngineScript::DocumentCreation);
-  top.setWorldId(QWebEngineScript::MainWorld);
-  top.setRunsOnSubFrames(false);
-  m_profile->scripts()->insert(top);
+  AddDocumentScript(*m_profile, QStringLiteral("zeq-top"),
+                    QStringLiteral("history.scrollRestoration = 'manual';"));
 
   m_page = new CHostPage(m_profile, this);
   m_channel->registerObject(QStringLiteral("zeqHost"), m_bridge);
