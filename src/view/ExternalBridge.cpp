@@ -1,34 +1,41 @@
 #include "ExternalBridge.h"
 
 #include <QFile>
-#include <QMetaObject>
+#include <QRandomGenerator>
 
-CExternalBridge::CExternalBridge(QObject* parent) : QObject(parent) {}
-
-void CExternalBridge::GeneraArchivo(const QString& cadenaxml, const QString& numformulario,
-                                    const QString& cadenahtml,
-                                    const QString& nitcontribuyente) {
-  QMetaObject::invokeMethod(
-      this,
-      [this, cadenaxml, numformulario, cadenahtml, nitcontribuyente] {
-        emit generaArchivoRequested(cadenaxml, numformulario, cadenahtml, nitcontribuyente);
-      },
-      Qt::QueuedConnection);
+QString NewExternalKey() {
+  quint32 words[4];
+  QRandomGenerator::system()->fillRange(words);
+  QString key = QStringLiteral("zeq-");
+  for (const quint32 word : words) key += QString::number(word, 16).rightJustified(8, u'0');
+  return key;
 }
 
-namespace {
-QString ReadResource(const QString& name) {
-  QFile file(name);
+QString ExternalScriptSource(const QString& key) {
+  QFile file(QStringLiteral(":/view/external.js"));
   if (!file.open(QIODevice::ReadOnly)) return {};
-  return QString::fromUtf8(file.readAll());
+  QString source = QString::fromUtf8(file.readAll());
+  source.replace(QStringLiteral("@KEY@"), key);
+  return source;
 }
-}  // namespace
 
-QString ExternalScriptSource() {
-  const QString channel = ReadResource(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
-  const QString external = ReadResource(QStringLiteral(":/view/external.js"));
-  if (channel.isEmpty() || external.isEmpty()) return {};
-  // One function scope keeps QWebChannel itself out of the page's globals.
-  return QStringLiteral("(function () {\n") + channel + QStringLiteral("\n") + external +
-         QStringLiteral("\n})();\n");
+std::optional<QStringList> DecodeExternalCall(const QString& message) {
+  QStringList texts;
+  qsizetype at = 0;
+  for (int i = 0; i < 4; ++i) {
+    qsizetype length = 0;
+    const qsizetype start = at;
+    while (at < message.size() && message[at].isDigit() && message[at].unicode() < 0x80) {
+      length = length * 10 + (message[at].unicode() - u'0');
+      if (length > message.size()) return std::nullopt;
+      ++at;
+    }
+    if (at == start || at >= message.size() || message[at] != u':') return std::nullopt;
+    ++at;
+    if (length > message.size() - at) return std::nullopt;
+    texts << message.mid(at, length);
+    at += length;
+  }
+  if (at != message.size()) return std::nullopt;
+  return texts;
 }

@@ -1,26 +1,21 @@
-// The program's side of window.external: the object the page reaches over
-// the web channel. It checks nothing of the texts; the script in the page
-// already refused other names and argument counts.
+// window.external in the page and the program's side of its one call. The
+// page's script sends the four texts with a key made for this run; the host
+// page answers nothing that lacks it.
 #pragma once
 
-#include <QObject>
 #include <QString>
+#include <QStringList>
 
-class CExternalBridge : public QObject {
-  Q_OBJECT
-public:
-  explicit CExternalBridge(QObject* parent = nullptr);
+#include <optional>
 
-  // Reached from the page; the request is handed on after the channel's
-  // message has been dealt with, so the dialogs it opens do not run inside it.
-  Q_INVOKABLE void GeneraArchivo(const QString& cadenaxml, const QString& numformulario,
-                                 const QString& cadenahtml, const QString& nitcontribuyente);
+// A fresh random key for one run of the program.
+QString NewExternalKey();
 
-signals:
-  void generaArchivoRequested(const QString& cadenaxml, const QString& numformulario,
-                              const QString& cadenahtml, const QString& nitcontribuyente);
-};
+// The script that defines window.external in the page, carrying `key`.
+// Empty if the program's resources are damaged.
+QString ExternalScriptSource(const QString& key);
 
-// The script that defines window.external in the page, with the web channel
-// client built in. Empty if the program's resources are damaged.
-QString ExternalScriptSource();
+// The four texts of one call as the page's script encodes them (each text as
+// its length, a colon and the text); nothing unless the message is exactly
+// four such texts.
+std::optional<QStringList> DecodeExternalCall(const QString& message);

@@ -1,18 +1,78 @@
 #include "HostPage.h"
 
+#include "ExternalBridge.h"
 #include "ResScheme.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QLoggingCategory>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 #include <QWebEngineView>
 
 namespace {
 Q_LOGGING_CATEGORY(lcPage, "zeq.page", QtWarningMsg)
+
+// Waits (a second at most) until the view's window is active again and the
+// keyboard focus is inside the view.
+void ReturnFocusToView(QWidget* view) {
+  QWidget* frame = view->window();
+  const auto settled = [view, frame] {
+    QWidget* focus = QApplication::focusWidget();
+    return frame->isActiveWindow() && focus && (focus == view || view->isAncestorOf(focus));
+  };
+  if (settled()) return;
+  QEventLoop loop;
+  const auto check = [&] {
+    if (frame->isActiveWindow() && !settled()) view->setFocus(Qt::ActiveWindowFocusReason);
+    if (settled()) loop.quit();
+  };
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, check);
+  QObject::connect(qApp, &QApplication::focusChanged, &loop, check);
+  QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+  frame->activateWindow();
+  poll.start(10);
+  check();
+  if (!settled()) loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
-CHostPage::CHostPage(QWebEngineProfile* profile, QObject* parent)
-    : QWebEnginePage(profile, parent) {}
+// Held while a modal window opened for the page is up: the page's script is
+// waiting for it, so the engine must not hear that the view lost the focus.
+// Told later, it would blur the field the script has just put the cursor back
+// into, run that field's check again and open the same window again, for
+// ever. When the window closes, the focus is back in the view before the
+// page's script goes on.
+class ModalForPage : public QObject {
+public:
+  explicit ModalForPage(QWidget* view) : m_view(view) {
+    if (m_view) qApp->installEventFilter(this);
+  }
+  ~ModalForPage() override {
+    qApp->removeEventFilter(this);
+    if (m_view) ReturnFocusToView(m_view);
+  }
+  ModalForPage(const ModalForPage&) = delete;
+  ModalForPage& operator=(const ModalForPage&) = delete;
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::FocusOut && type != QEvent::WindowDeactivate) ||
+        !watched->isWidgetType() || !m_view)
+      return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    return widget == m_view || m_view->isAncestorOf(widget);
+  }
+
+private:
+  QPointer<QWidget> m_view;
+};
+}  // namespace
+
+CHostPage::CHostPage(QWebEngineProfile* profile, const QString& externalKey, QObject* parent)
+    : QWebEnginePage(profile, parent), m_externalKey(externalKey) {}
 
 bool CHostPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool) {
   // Every frame stays on the embedded page: links and scripts go nowhere else.
@@ -26,7 +86,40 @@ void CHostPage::javaScriptAlert(const QUrl&, const QString& msg) {
   QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), msg,
                   QMessageBox::Ok, owner);
   box.setTextFormat(Qt::PlainText);
+  ModalForPage modal(owner);
   box.exec();
+}
+
+// The form asks no questions; a script that does gets "no" without a window.
+bool CHostPage::javaScriptConfirm(const QUrl&, const QString&) {
+  qCDebug(lcPage, "confirm refused");
+  return false;
+}
+
+// The engine's prompt is how window.external reaches the program; any other
+// prompt is answered as cancelled without a window.
+bool CHostPage::javaScriptPrompt(const QUrl&, const QString& msg, const QString& defaultValue,
+                                 QString*) {
+  if (m_externalKey.isEmpty() || msg != m_externalKey) {
+    qCDebug(lcPage, "prompt refused");
+    return false;
+  }
+  const std::optional<QStringList> texts = DecodeExternalCall(defaultValue);
+  if (!texts) {
+    qCWarning(lcPage, "window.external call refused: not four texts");
+    return false;
+  }
+  if (m_inRequest) {
+    qCWarning(lcPage, "window.external call refused: a request is already running");
+    return false;
+  }
+  m_inRequest = true;
+  {
+    ModalForPage modal(QWebEngineView::forPage(this));
+    emit generaArchivoRequested(texts->at(0), texts->at(1), texts->at(2), texts->at(3));
+  }
+  m_inRequest = false;
+  return false;
 }
 
 void CHostPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level,

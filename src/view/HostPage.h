@@ -1,6 +1,6 @@
 // What the program decides about the form page: it shows only the embedded
-// page, opens no other windows, and shows the page's alerts in the program's
-// own message box.
+// page, opens no other windows, shows the page's alerts in the program's own
+// message box, and carries window.external's one call to the program.
 #pragma once
 
 #include <QWebEnginePage>
@@ -8,13 +8,27 @@
 class CHostPage final : public QWebEnginePage {
   Q_OBJECT
 public:
-  CHostPage(QWebEngineProfile* profile, QObject* parent);
+  // `externalKey` is the key the page's window.external sends with each call.
+  CHostPage(QWebEngineProfile* profile, const QString& externalKey, QObject* parent);
+
+signals:
+  // The page called window.external.GeneraArchivo. Handled before the page's
+  // script goes on; a call made while one is being handled is refused.
+  void generaArchivoRequested(const QString& cadenaxml, const QString& numformulario,
+                              const QString& cadenahtml, const QString& nitcontribuyente);
 
 protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType type,
                                bool isMainFrame) override;
   QWebEnginePage* createWindow(WebWindowType type) override;
   void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override;
+  bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override;
+  bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg,
+                        const QString& defaultValue, QString* result) override;
   void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
                                 int lineNumber, const QString& sourceID) override;
+
+private:
+  const QString m_externalKey;
+  bool m_inRequest = false;
 };

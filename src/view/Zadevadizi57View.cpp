@@ -10,7 +10,6 @@
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QWebChannel>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -35,22 +34,19 @@ CZadevadizi57View::CZadevadizi57View(QWidget* parent)
       // Off the record: the program leaves no cache or cookies on disk.
       m_profile(new QWebEngineProfile(this)),
       m_page(nullptr),
-      m_channel(new QWebChannel(this)),
-      m_bridge(new CExternalBridge(this)),
       m_screen(std::make_unique<COutputScreen>(this)),
       m_output(std::make_unique<CDeclarationOutput>(*m_screen)) {
   m_profile->installUrlSchemeHandler("res", new CResSchemeHandler(m_profile));
 
   // window.external must exist before the page's first script runs.
-  AddDocumentScript(*m_profile, QStringLiteral("zeq-external"), ExternalScriptSource());
+  const QString externalKey = NewExternalKey();
+  AddDocumentScript(*m_profile, QStringLiteral("zeq-external"), ExternalScriptSource(externalKey));
   // Loading the same address again counts as a reload, which would bring back
   // the old scroll position: New and Open start at the top of the form.
   AddDocumentScript(*m_profile, QStringLiteral("zeq-top"),
                     QStringLiteral("history.scrollRestoration = 'manual';"));
 
-  m_page = new CHostPage(m_profile, this);
-  m_channel->registerObject(QStringLiteral("zeqHost"), m_bridge);
-  m_page->setWebChannel(m_channel, QWebEngineScript::MainWorld);
+  m_page = new CHostPage(m_profile, externalKey, this);
   setPage(m_page);
 
   // The engine has no Spanish for its context menu; the program gives it.
@@ -75,8 +71,9 @@ CZadevadizi57View::CZadevadizi57View(QWidget* parent)
   for (const auto& item : kMenuTexts)
     m_page->action(item.action)->setText(QString::fromUtf8(item.text));
 
-  connect(m_bridge, &CExternalBridge::generaArchivoRequested, this,
-          &CZadevadizi57View::GeneraArchivo);
+  // Direct: the page's script waits until the request has been handled.
+  connect(m_page, &CHostPage::generaArchivoRequested, this, &CZadevadizi57View::GeneraArchivo,
+          Qt::DirectConnection);
   connect(m_page, &QWebEnginePage::linkHovered, this, [this](const QString& url) {
     emit statusTextChanged(url);
   });

@@ -9,10 +9,8 @@
 
 class CDeclarationOutput;
 class COutputScreen;
-class CExternalBridge;
 class CHostPage;
 class QPrinter;
-class QWebChannel;
 class QWebEngineProfile;
 
 class CZadevadizi57View : public QWebEngineView {
@@ -52,8 +50,6 @@ signals:
 private:
   QWebEngineProfile* m_profile;
   CHostPage* m_page;
-  QWebChannel* m_channel;
-  CExternalBridge* m_bridge;
   std::unique_ptr<COutputScreen> m_screen;
   std::unique_ptr<CDeclarationOutput> m_output;
   std::unique_ptr<QPrinter> m_printer;  // alive until printFinished

@@ -124,6 +124,12 @@ private:
     // The page must have the keyboard for its field to be left again.
     Frame()->activateWindow();
     View()->setFocus(Qt::OtherFocusReason);
+    // A refused navigation can leave the engine believing the page lost the
+    // focus while Qt's focus never moved: tell it again.
+    if (!Js(QStringLiteral("document.hasFocus()")).toBool()) {
+      View()->clearFocus();
+      View()->setFocus(Qt::OtherFocusReason);
+    }
     QVERIFY(QTest::qWaitFor(
         [&] {
           return Js(QStringLiteral("document.C.%1.focus(); document.C.%1.select(); "
@@ -268,13 +274,13 @@ private slots:
                                        : QString();
       Acknowledge(&caption, &text)(widget);
     });
-    // The page selects the field again after its alert; when the focus comes
-    // back from the box the field may be left once more, and alert again.
-    script.Then(Acknowledge(nullptr, nullptr));
     TypeInto("c2", QStringLiteral("1234567-8"));  // wrong check digit
     QVERIFY(QTest::qWaitFor([&] { return script.Answered() >= 1; }, 5000));
-    QTest::qWait(300);
-    QVERIFY(QTest::qWaitFor([&] { return !QApplication::activeModalWidget(); }, 5000));
+    // The page puts the cursor back into the field after its alert: it is not
+    // left again, so the box comes once.
+    QTest::qWait(500);
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(script.Answered(), 1);
     QCOMPARE(caption, QStringLiteral("Zadevadizi57"));
     QVERIFY2(text.startsWith(QStringLiteral("Error:\nEl NIT posee un dígito verificador inválido")),
              qPrintable(text));
