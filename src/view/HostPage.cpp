@@ -76,7 +76,9 @@ CHostPage::CHostPage(QWebEngineProfile* profile, const QString& externalKey, QOb
 
 bool CHostPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool) {
   // Every frame stays on the embedded page: links and scripts go nowhere else.
-  return IsFormPageUrl(url);
+  if (IsFormPageUrl(url)) return true;
+  qCDebug(lcPage, "navigation refused: %s", qPrintable(url.toString()));
+  return false;
 }
 
 QWebEnginePage* CHostPage::createWindow(WebWindowType) { return nullptr; }

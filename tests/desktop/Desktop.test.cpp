@@ -1,0 +1,275 @@
+// The program on a desktop with a window manager: what depends on focus,
+// activation and stacking of windows, driven with real key and mouse events
+// (xdotool, through the X server) as a user would.
+#include "MainFrame.h"
+#include "Zadevadizi57App.h"
+#include "Zadevadizi57View.h"
+
+#include "DirectorioDestinoDlg.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWebEnginePage>
+
+#include <functional>
+#include <memory>
+
+namespace {
+// Valid NITs: body and check digit as the page computes it.
+const QString kTaxpayer = QStringLiteral("12345679");
+const QString kAccountant = QStringLiteral("98765434");
+
+// Real input through the X server, to whichever window has the focus.
+void Xdo(const QStringList& arguments) {
+  QProcess xdotool;
+  xdotool.start(QStringLiteral("xdotool"), arguments);
+  QVERIFY2(xdotool.waitForFinished(10000) && xdotool.exitCode() == 0,
+           qPrintable(arguments.join(u' ')));
+}
+
+// Presses `key` in `window` once the window manager has made it the active
+// window. Runs from inside the window's own event loop, where the test's code
+// below it waits. A window that never becomes active is closed and noted.
+void PressWhenActive(QWidget* window, const QString& key, bool* neverActive = nullptr) {
+  auto* poll = new QTimer(window);
+  auto tries = std::make_shared<int>(0);
+  QObject::connect(poll, &QTimer::timeout, window, [=] {
+    if (window->isActiveWindow()) {
+      poll->stop();
+      Xdo({QStringLiteral("key"), key});
+    } else if (++*tries == 200) {
+      poll->stop();
+      if (neverActive) *neverActive = true;
+      window->close();
+    }
+  });
+  poll->start(25);
+}
+
+// Counts the windows of a kind as they are shown, and how many of them are
+// open at once at the most.
+template <typename Window>
+class ShownWindows : public QObject {
+public:
+  ShownWindows() { qApp->installEventFilter(this); }
+  ~ShownWindows() override { qApp->removeEventFilter(this); }
+  std::function<void(Window*)> onShow;
+  int shown = 0;
+  int mostAtOnce = 0;
+  QPointer<Window> last;
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Show) return false;
+    auto* window = qobject_cast<Window*>(watched);
+    if (!window || !window->isWindow()) return false;
+    ++shown;
+    last = window;
+    int open = 0;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (qobject_cast<Window*>(top) && top->isVisible()) ++open;
+    mostAtOnce = std::max(mostAtOnce, open);
+    if (onShow) onShow(window);
+    return false;
+  }
+};
+}  // namespace
+
+class DesktopTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<CZadevadizi57App> m_app;
+  QTemporaryDir m_out;
+
+  CMainFrame* Frame() { return m_app->MainFrame(); }
+  CZadevadizi57View* View() { return Frame()->View(); }
+
+  QVariant Js(const QString& code, int timeout = 10000) {
+    QVariant result;
+    bool done = false;
+    View()->page()->runJavaScript(code, [&](const QVariant& value) {
+      result = value;
+      done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, timeout))
+      qWarning("script timed out: %s", qPrintable(code));
+    return result;
+  }
+
+  bool WaitForFreshPage() {
+    return QTest::qWaitFor(
+        [&] {
+          return Js(QStringLiteral("document.readyState === 'complete' && !!document.C && "
+                                   "document.C.dia5.value !== '' && document.C.c2.value === ''"))
+              .toBool();
+        },
+        15000);
+  }
+
+  // Clicks into a field of the page with the mouse, as the user would.
+  void ClickInto(const QString& field) {
+    const QVariantList box =
+        Js(QStringLiteral("(function () { var r = document.C.%1.getBoundingClientRect();"
+                          " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+               .arg(field))
+            .toList();
+    QCOMPARE(box.size(), 2);
+    const QPoint at = View()->mapToGlobal(QPoint(int(box[0].toDouble()), int(box[1].toDouble())));
+    Xdo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+         QStringLiteral("click"), QStringLiteral("1")});
+    QVERIFY(QTest::qWaitFor(
+        [&] { return Js(QStringLiteral("document.activeElement.name")).toString() == field; },
+        5000));
+  }
+
+private slots:
+  void initTestCase() {
+    QVERIFY(m_out.isValid());
+    m_app = std::make_unique<CZadevadizi57App>(*qApp);
+    QVERIFY(m_app->InitInstance({}));
+    QVERIFY(QTest::qWaitForWindowActive(Frame()));
+    QVERIFY(WaitForFreshPage());
+  }
+
+  void init() {
+    // Each test starts on a form of its own: the old page is marked so that
+    // the wait below cannot be answered by it before the new one loads.
+    Js(QStringLiteral("window.zeqOldPage = true"));
+    Frame()->Action(CMainFrame::Command::FileNew)->trigger();
+    QVERIFY(QTest::qWaitFor([&] { return !Js(QStringLiteral("window.zeqOldPage === true")).toBool(); }, 15000));
+    QVERIFY(WaitForFreshPage());
+    QVERIFY(QTest::qWaitForWindowActive(Frame()));
+  }
+
+  // A wrong NIT shows its error once; after "Aceptar" the cursor is back in
+  // the field with its text selected, and the corrected NIT goes through.
+  void nitErrorShowsOnceThenTheFieldIsCorrected_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("wrong");
+    QTest::addColumn<QString>("corrected");
+    QTest::addColumn<QString>("error");
+    const QString digit = QStringLiteral(" posee un dígito verificador inválido");
+    QTest::newRow("taxpayer") << "c2" << "18" << kTaxpayer
+                              << "Error:\nEl NIT" + digit;
+    QTest::newRow("authorised accountant")
+        << "c4" << "18" << kAccountant
+        << "Error:\nEn el cuadro \"Otorgo autorización\" el NIT autorizado en el renglon 1" + digit;
+    QTest::newRow("revoked accountant")
+        << "c10" << "18" << kAccountant
+        << "Error:\nEn el cuadro \"Revoco autorización\" el NIT autorizado en el renglon 1" + digit;
+    QTest::newRow("accountant who is the taxpayer")
+        << "c6" << kTaxpayer << kAccountant
+        << "Error:\nEn el cuadro \"Otorgo autorización\" el NIT autorizado en el renglon 2 es igual "
+           "al NIT del usuario";
+  }
+  void nitErrorShowsOnceThenTheFieldIsCorrected() {
+    QFETCH(QString, field);
+    QFETCH(QString, wrong);
+    QFETCH(QString, corrected);
+    QFETCH(QString, error);
+    // The accountants' rules compare with the taxpayer's NIT.
+    if (field != QLatin1String("c2"))
+      Js(QStringLiteral("document.C.c2.value = '%1'").arg(kTaxpayer));
+    ShownWindows<QMessageBox> boxes;
+    QString text;
+    bool neverActive = false;
+    boxes.onShow = [&](QMessageBox* box) {
+      text = box->text();
+      PressWhenActive(box, QStringLiteral("Return"), &neverActive);  // "Aceptar"
+    };
+
+    ClickInto(field);
+    Xdo({QStringLiteral("type"), wrong});
+    Xdo({QStringLiteral("key"), QStringLiteral("Tab")});
+    QVERIFY(QTest::qWaitFor([&] { return boxes.shown > 0 && !QApplication::activeModalWidget(); }, 10000));
+    QVERIFY(!neverActive);
+    QVERIFY2(text.startsWith(error), qPrintable(text));
+    QTest::qWait(1000);
+    QCOMPARE(boxes.shown, 1);
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(Frame()->isActiveWindow());
+    QCOMPARE(Js(QStringLiteral("[document.hasFocus(), document.activeElement.name,"
+                               " document.activeElement.selectionStart,"
+                               " document.activeElement.selectionEnd,"
+                               " document.activeElement.value.length].join(' ')"))
+                 .toString(),
+             QStringLiteral("true %1 0 %2 %2").arg(field).arg(wrong.size()));
+
+    // What is typed replaces the selected text; leaving the field is quiet.
+    Xdo({QStringLiteral("type"), corrected});
+    Xdo({QStringLiteral("key"), QStringLiteral("Tab")});
+    QTest::qWait(1000);
+    QCOMPARE(boxes.shown, 1);
+    QCOMPARE(Js(QStringLiteral("document.C.%1.value").arg(field)).toString(), corrected);
+    QVERIFY(Js(QStringLiteral("document.activeElement.name")).toString() != field);
+  }
+
+  // The page's call returns only when the request has ended: while the
+  // destination dialog is open, the script waits.
+  void requestHoldsThePagesScript() {
+    ShownWindows<CDirectorioDestinoDlg> dialogs;
+    bool neverActive = false;
+    dialogs.onShow = [&](CDirectorioDestinoDlg* dialog) {
+      // The user thinks for a second and a half, then presses Esc.
+      QTimer::singleShot(1500, dialog, [&, dialog] {
+        PressWhenActive(dialog, QStringLiteral("Escape"), &neverActive);
+      });
+    };
+    const QVariantList result =
+        Js(QStringLiteral("(function () { var t = Date.now();"
+                          " var r = window.external.GeneraArchivo(' <FORMULARIO/>', '%1', '<b></b>', '%1');"
+                          " return [Date.now() - t, typeof r]; })()")
+               .arg(kTaxpayer),
+           20000)
+            .toList();
+    QCOMPARE(dialogs.shown, 1);
+    QVERIFY(!neverActive);
+    QCOMPARE(result.size(), 2);
+    QVERIFY2(result[0].toDouble() >= 1400, qPrintable(result[0].toString()));
+    QCOMPARE(result[1].toString(), QStringLiteral("undefined"));
+    QVERIFY(QTest::qWaitFor([&] { return Frame()->isActiveWindow(); }, 5000));
+  }
+
+  // A script that calls in a loop gets one request at a time, each ended
+  // before the next starts, and the program stays alive.
+  void callsInALoopOpenOneDialogAtATime() {
+    ShownWindows<CDirectorioDestinoDlg> dialogs;
+    dialogs.onShow = [](CDirectorioDestinoDlg* dialog) {
+      QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+    };
+    const int calls = qEnvironmentVariableIntValue("ZEQ_LOOP_CALLS") > 0
+                          ? qEnvironmentVariableIntValue("ZEQ_LOOP_CALLS")
+                          : 5000;
+    const QVariant done =
+        Js(QStringLiteral("(function () { for (var i = 0; i < %1; ++i)"
+                          " window.external.GeneraArchivo(' <FORMULARIO/>', '%2', '<b></b>', '%2');"
+                          " return i; })()")
+               .arg(calls)
+               .arg(kTaxpayer),
+           600000);
+    QCOMPARE(done.toInt(), calls);
+    QCOMPARE(dialogs.shown, calls);
+    QCOMPARE(dialogs.mostAtOnce, 1);
+    QCOMPARE(Js(QStringLiteral("document.C.c1.value.length")).toInt(), 8);  // still answering
+  }
+
+  void cleanupTestCase() { m_app.reset(); }
+};
+
+int main(int argc, char** argv) {
+  // The default destination is the home folder: keep it inside the test.
+  QTemporaryDir home;
+  qputenv("HOME", home.path().toLocal8Bit());
+  qunsetenv("XDG_CONFIG_HOME");
+  CZadevadizi57App::PrepareProcess();
+  QApplication application(argc, argv);
+  application.setQuitOnLastWindowClosed(false);
+  DesktopTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "Desktop.test.moc"
