@@ -1,5 +1,7 @@
 #include "SealFiles.h"
 
+#include "FileReplacer.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,42 +58,16 @@ bool ReadWholeFile(const std::string& path, std::string& content, std::string& e
 }
 
 bool WriteWholeFile(const std::string& path, const std::string& content, std::string& error) {
-  std::vector<char> temporary(path.begin(), path.end());
-  const std::string suffix = ".tmp-XXXXXX";
-  temporary.insert(temporary.end(), suffix.begin(), suffix.end());
-  temporary.push_back('\0');
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) {
-    error = "No pudo crearse el archivo " + Quoted(path) + ": " + std::strerror(errno) + ".";
-    return false;
-  }
-  // mkstemp makes the file private; give it the mode a new file would have.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-
-  const char* p = content.data();
-  std::size_t left = content.size();
-  bool ok = true;
-  while (ok && left > 0) {
-    const ssize_t written = ::write(fd, p, left);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      ok = false;
+  int reason = 0;
+  switch (CFileReplacer().Replace(path, {content}, &reason)) {
+    case CFileReplacer::Result::Written:
+      return true;
+    case CFileReplacer::Result::NotCreated:
+      error = "No pudo crearse el archivo " + Quoted(path) + ": " + std::strerror(reason) + ".";
+      return false;
+    case CFileReplacer::Result::NotWritten:
       break;
-    }
-    p += written;
-    left -= static_cast<std::size_t>(written);
   }
-  const int savedErrno = errno;
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(temporary.data(), path.c_str()) == 0;
-  if (!ok) {
-    const int reason = errno != 0 ? errno : savedErrno;
-    ::unlink(temporary.data());
-    error = "No pudo escribirse el archivo " + Quoted(path) + ": " + std::strerror(reason) + ".";
-    return false;
-  }
-  return true;
+  error = "No pudo escribirse el archivo " + Quoted(path) + ": " + std::strerror(reason) + ".";
+  return false;
 }

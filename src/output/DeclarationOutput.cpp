@@ -1,14 +1,17 @@
 #include "DeclarationOutput.h"
 
-#include "OutputFileWriter.h"
+#include "FileReplacer.h"
 #include "ViewableCopy.h"
 #include "Windows1252.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -79,6 +82,13 @@ bool IsSafeName(const QString& name) {
 
 bool Exists(const QString& path) { return QFileInfo::exists(path); }
 
+CFileReplacer::Result ReplaceFile(CFileReplacer& writer, const QString& path,
+                                  std::initializer_list<QByteArray> pieces) {
+  std::vector<std::string_view> views;
+  for (const QByteArray& piece : pieces) views.emplace_back(piece.constData(), piece.size());
+  return writer.Replace(QFile::encodeName(path).toStdString(), views);
+}
+
 }  // namespace
 
 QString DefaultDestinationFolder() {
@@ -94,7 +104,7 @@ CDeclarationOutput::CDeclarationOutput(IOutputUi& ui, COutputSettings settings)
       m_clock(settings.clock ? std::move(settings.clock) : SealClock(LocalNow)),
       m_writer(settings.writer) {
   if (m_writer == nullptr) {
-    m_ownWriter = std::make_unique<COutputFileWriter>();
+    m_ownWriter = std::make_unique<CFileReplacer>();
     m_writer = m_ownWriter.get();
   }
 }
@@ -161,14 +171,14 @@ void CDeclarationOutput::GeneraArchivo(const QString& cadenaxml, const QString& 
   m_directorio = folder;
   m_nitcontribuyente = nitcontribuyente;
 
-  switch (m_writer->Replace(path, {QByteArray::fromStdString(sealed)})) {
-    case COutputFileWriter::Result::NotCreated:
+  switch (ReplaceFile(*m_writer, path, {QByteArray::fromStdString(sealed)})) {
+    case CFileReplacer::Result::NotCreated:
       m_ui.ShowMessage(kCaptionRequest, kFileNotCreated);
       return;
-    case COutputFileWriter::Result::NotWritten:
+    case CFileReplacer::Result::NotWritten:
       m_ui.ShowMessage(kCaptionRequest, kFileNotWritten);
       return;
-    case COutputFileWriter::Result::Written:
+    case CFileReplacer::Result::Written:
       break;
   }
 
@@ -176,6 +186,9 @@ void CDeclarationOutput::GeneraArchivo(const QString& cadenaxml, const QString& 
   m_archivoCopia = path;
 
   if (GuardaCopiaHtm() == 0) {
+    // A copy of an earlier generation of this form number would contradict
+    // the new sealed file beside it; the message tells there is no copy.
+    QFile::remove(path + kCopySuffix);
     m_ui.ShowMessage(kCaptionCopy, kCopyNotWritten);
   } else {
     m_ui.ShowMessage(kCaptionRequest, success);
@@ -189,8 +202,8 @@ int CDeclarationOutput::GuardaCopiaHtm() {
   }
   // Only a snapshot recorded by a request has a file to stand beside.
   if (m_archivoCopia.isEmpty()) return 0;
-  const auto result = m_writer->Replace(
-      m_archivoCopia + kCopySuffix,
-      {ViewableCopyHeader(), ToWindows1252(m_cadenahtml), ViewableCopyTrailer()});
-  return result == COutputFileWriter::Result::Written ? 1 : 0;
+  const auto result =
+      ReplaceFile(*m_writer, m_archivoCopia + kCopySuffix,
+                  {ViewableCopyHeader(), ToWindows1252(m_cadenahtml), ViewableCopyTrailer()});
+  return result == CFileReplacer::Result::Written ? 1 : 0;
 }
