@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <memory>
@@ -463,13 +464,18 @@ TEST_F(FullDiskTest, NoRoomForAFirstDeclarationLeavesNoEmptyFile) {
   EXPECT_TRUE(QDir(DeclFolder()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
 }
 
-TEST_F(GeneraArchivoTest, DocumentThatCannotBeSealedWritesNoFile) {
+TEST_F(GeneraArchivoTest, EmptyDocumentIsRefusedBeforeTheDialog) {
   GenerateOk();
-  out->GeneraArchivo(QString(), QStringLiteral("888"), QStringLiteral("<P/>"), kNit);
-  EXPECT_EQ(ui.messages.back().caption, kRequestCaption);
-  EXPECT_TRUE(ui.messages.back().text.startsWith("Error:\nNo pudieron sellarse"));
-  EXPECT_FALSE(QFile::exists(DeclFile(QStringLiteral("888"))));
-  EXPECT_FALSE(QFile::exists(DeclFile(QStringLiteral("888")) + ".htm"));
+  const QStringList before = Tree();
+  ui.presets.clear();
+  out->GeneraArchivo(QString(), QStringLiteral("888"), QStringLiteral("<P/>"),
+                     QStringLiteral("555"));
+  EXPECT_EQ(ui.messages.back(),
+            (CShownMessage{kRequestCaption,
+                           QStringLiteral("Error:\nLos datos de la declaración están vacíos, por lo "
+                                          "que no se ha generado el archivo de la declaración.")}));
+  EXPECT_TRUE(ui.presets.empty());
+  EXPECT_EQ(Tree(), before);  // no folder for the NIT 555
   EXPECT_EQ(out->m_archivo, DeclFile());
   EXPECT_EQ(out->m_cadenahtml, kSnap);
 }
@@ -478,9 +484,12 @@ TEST_F(GeneraArchivoTest, DocumentThatCannotBeSealedWritesNoFile) {
 // leave the folder, or that no file system takes, is refused up front.
 TEST_F(GeneraArchivoTest, UnsafeNitOrFormNumberIsRefusedBeforeAnything) {
   const QStringList before = Tree();
-  const QStringList badNames = {"",    ".",  "..",   "../x", "a/b",   "a\\b",  "C:",
-                                "12\n3", "12\t", "1*2", "<1>", "1?", "1|2", "\"1\"",
-                                QStringLiteral("Ω1"), QString(QChar(0x7F)), QStringLiteral("12\u0085")};
+  const QStringList badNames = {
+      "",      ".",      "..",     "../x",   "a/b",    "a\\b",   "C:",      "12\n3",
+      "12\t",  "1*2",    "<1>",    "1?",     "1|2",    "\"1\"",  " ",       "   ",
+      "12 ",   "12.",    "12. ",   "CON",    "con",    "Nul",    "con.txt", "AUX.tar.gz",
+      "prn",   "CON .x", "COM1",   "com9",   "LPT1",   "Lpt9.htm", QStringLiteral("COM¹"),
+      QStringLiteral("Ω1"), QString(QChar(0x7F)), QStringLiteral("12\u0085")};
   for (const QString& bad : badNames) {
     SCOPED_TRACE(bad.toStdString());
     ui.presets.clear();
@@ -503,12 +512,99 @@ TEST_F(GeneraArchivoTest, UnsafeNitOrFormNumberIsRefusedBeforeAnything) {
   }
 }
 
-TEST_F(GeneraArchivoTest, VeryLongNitFailsWithoutCreatingAnything) {
-  const QString nit(300, QLatin1Char('9'));
-  const QStringList before = Tree();
-  out->GeneraArchivo(kDoc, kForm, kSnap, nit);
-  EXPECT_EQ(ui.messages, std::vector<CShownMessage>{kNotCreated});
-  EXPECT_EQ(Tree(), before);
+// Names close to the refused ones that every system takes.
+TEST_F(GeneraArchivoTest, NamesCloseToReservedOnesAreAccepted) {
+  const QString names[] = {"CONSOLA", "COM10", "LPT", "NULO", "1.2", " 12", "AUX1", "12-K"};
+  for (const QString& name : names) {
+    SCOPED_TRACE(name.toStdString());
+    ui.answers = {home};
+    out->GeneraArchivo(kDoc, name, kSnap, name);
+    EXPECT_EQ(ui.messages.back(), Success(home + name + "/57/ZEQ-" + name));
+  }
+}
+
+// A folder or file name longer than a file system takes is refused before
+// the dialog, every time, and a name of the longest length is written.
+TEST_F(GeneraArchivoTest, NamesTooLongAreRefusedBeforeTheDialog) {
+  const CShownMessage nitTooLong{
+      kRequestCaption,
+      QStringLiteral("Error:\nEl NIT del contribuyente es demasiado largo para usarse como nombre "
+                     "de un directorio, por lo que no se ha generado el archivo de la "
+                     "declaración.")};
+  const CShownMessage formTooLong{
+      kRequestCaption,
+      QStringLiteral("Error:\nEl número de formulario es demasiado largo para usarse como nombre "
+                     "de un archivo, por lo que no se ha generado el archivo de la "
+                     "declaración.")};
+  // 255 bytes a name; the longest file written is "ZEQ-", the number, ".htm"
+  // and the seven characters of the temporary name.
+  const struct {
+    QString nit;
+    QString form;
+    const CShownMessage* refusal;
+  } cases[] = {
+      {QString(256, '9'), kForm, &nitTooLong},
+      {QString(128, QChar(0xF1)), kForm, &nitTooLong},  // two bytes each in a file name
+      {kNit, QString(241, '7'), &formTooLong},
+      {kNit, QString(247, '7'), &formTooLong},
+      {QString(255, '9'), QString(240, '7'), nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.nit.size());
+    SCOPED_TRACE(c.form.size());
+    for (int time = 0; time < 2; ++time) {
+      const QStringList before = Tree();
+      ui.presets.clear();
+      out->GeneraArchivo(kDoc, c.form, kSnap, c.nit);
+      if (c.refusal != nullptr) {
+        EXPECT_EQ(ui.messages.back(), *c.refusal);
+        EXPECT_TRUE(ui.presets.empty());
+        EXPECT_EQ(Tree(), before);
+      } else {
+        const QString path = home + c.nit + "/57/ZEQ-" + c.form;
+        EXPECT_EQ(ui.messages.back(), Success(path));
+        EXPECT_EQ(Unseal(path), kDocBytes);
+        EXPECT_EQ(ReadAll(path + ".htm"), Copy(kSnapBytes));
+      }
+    }
+  }
+}
+
+// The whole path is only known once the folder is chosen: one too long for
+// the system is refused before any folder is made; one a byte shorter works.
+TEST_F(GeneraArchivoTest, PathTooLongInTheChosenFolderIsRefused) {
+  // The longest path written: the copy's temporary file, seven characters
+  // longer than the copy; the system's limit counts a terminating zero.
+  const int adds = QStringLiteral("/1234567K/57/ZEQ-%1.htm").arg(kForm).size() + 7;
+  const auto folderOf = [&](int length, QChar letter) {
+    QString deep = root;
+    while (deep.size() < length) {
+      const QString step(std::min(200, length - static_cast<int>(deep.size()) - 1), letter);
+      if (!QDir(deep).mkdir(step)) return QString();
+      deep += "/" + step;
+    }
+    return deep;
+  };
+  const QString tooDeep = folderOf(PATH_MAX - adds, 'a');
+  const QString deepEnough = folderOf(PATH_MAX - adds - 1, 'b');
+  ASSERT_EQ(tooDeep.size(), PATH_MAX - adds);
+  ASSERT_EQ(deepEnough.size(), PATH_MAX - adds - 1);
+
+  ui.answers = {tooDeep, deepEnough};
+  out->GeneraArchivo(kDoc, kForm, kSnap, kNit);
+  EXPECT_EQ(ui.messages.back(),
+            (CShownMessage{kRequestCaption,
+                           QStringLiteral("Error:\nLa ruta del archivo de la declaración en el "
+                                          "directorio elegido es demasiado larga, por lo que no "
+                                          "se ha generado el archivo de la declaración. "
+                                          "\nCorrija eligiendo un directorio con una ruta más "
+                                          "corta.")}));
+  EXPECT_TRUE(QDir(tooDeep).isEmpty());
+
+  out->GeneraArchivo(kDoc, kForm, kSnap, kNit);
+  const QString path = deepEnough + "/1234567K/57/ZEQ-" + kForm;
+  EXPECT_EQ(ui.messages.back(), Success(path));
+  EXPECT_EQ(Unseal(path), kDocBytes);
 }
 
 // The limit counts Windows-1252 bytes: an accented letter is one byte.
