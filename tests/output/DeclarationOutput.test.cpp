@@ -607,6 +607,17 @@ TEST_F(GeneraArchivoTest, PathTooLongInTheChosenFolderIsRefused) {
   EXPECT_EQ(Unseal(path), kDocBytes);
 }
 
+// A taxpayer folder made by an earlier program run or by hand, without its
+// form folder, gets the form folder and the files in it.
+TEST_F(GeneraArchivoTest, TaxpayerFolderWithoutItsFormFolderGetsIt) {
+  ASSERT_TRUE(QDir(home).mkdir(kNit));
+  ASSERT_TRUE(WriteAll(home + kNit + "/otro.txt", "kept"));
+  GenerateOk();
+  EXPECT_EQ(Unseal(DeclFile()), kDocBytes);
+  EXPECT_EQ(ReadAll(DeclFile() + ".htm"), Copy(kSnapBytes));
+  EXPECT_EQ(ReadAll(home + kNit + "/otro.txt"), QByteArray("kept"));
+}
+
 // The limit counts Windows-1252 bytes: an accented letter is one byte.
 TEST_F(GeneraArchivoTest, DocumentsAboveTheSealedTextLimitAreRefused) {
   out->GeneraArchivo(QString(55895, QChar(0xF1)), kForm, kSnap, kNit);
