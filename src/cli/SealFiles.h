@@ -8,7 +8,9 @@
 // the limit only keeps an endless or huge input from exhausting memory.
 constexpr std::size_t kMaxFileSize = std::size_t{64} << 20;
 
-// Reads the whole file, up to kMaxFileSize bytes. On failure returns false with a Spanish message.
+// Reads the whole of a plain file, up to kMaxFileSize bytes. A folder, FIFO,
+// socket or device is refused at once. On failure returns false with a
+// Spanish message.
 bool ReadWholeFile(const std::string& path, std::string& content, std::string& error);
 
 // Replaces `path` with `content` as a whole or not at all (CFileReplacer):
