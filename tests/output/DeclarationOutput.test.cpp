@@ -457,6 +457,7 @@ TEST_F(FullDiskTest, NoRoomLeftKeepsTheEarlierFiles) {
 }
 
 TEST_F(FullDiskTest, NoRoomForAFirstDeclarationLeavesNoEmptyFile) {
+  UseTheProgramsWriter();
   ASSERT_TRUE(QDir().mkpath(DeclFolder()));
   LeaveFree(0);
   out->GeneraArchivo(kDoc, kForm, kSnap, kNit);
