@@ -1,12 +1,13 @@
 #include "SealFiles.h"
 
+#include "FileReplacer.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,84 +15,79 @@ namespace {
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
+// What a file that is not a plain file is, in the tool's messages.
+const char* KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "una carpeta";
+  if (S_ISFIFO(mode)) return "una tubería con nombre (FIFO)";
+  if (S_ISSOCK(mode)) return "un socket";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "un dispositivo";
+  return "un archivo especial";
+}
+
 }  // namespace
 
 bool ReadWholeFile(const std::string& path, std::string& content, std::string& error) {
+  const auto fail = [&](const std::string& message) {
+    error = message;
+    return false;
+  };
+  const auto cannotOpen = [&](int reason) {
+    return fail(reason == ENOENT ? "No existe el archivo " + Quoted(path) + "."
+                                 : "No pudo abrirse el archivo " + Quoted(path) + ": " +
+                                       std::strerror(reason) + ".");
+  };
+  // Only a plain file has an end to read to: opening a FIFO with no writer
+  // waits for ever, and a device may never end (/dev/zero).
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
-    error = errno == ENOENT ? "No existe el archivo " + Quoted(path) + "."
-                            : "No pudo abrirse el archivo " + Quoted(path) + ": " +
-                                  std::strerror(errno) + ".";
-    return false;
+  if (::stat(path.c_str(), &info) != 0) return cannotOpen(errno);
+  const auto notPlain = [&] {
+    return fail(Quoted(path) + " es " + KindOf(info.st_mode) + ", no un archivo.");
+  };
+  if (!S_ISREG(info.st_mode)) return notPlain();
+  // Should the name have become a FIFO since, the open still returns at once.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return cannotOpen(errno);
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return notPlain();
   }
-  if (S_ISDIR(info.st_mode)) {
-    error = Quoted(path) + " es una carpeta, no un archivo.";
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "No pudo abrirse el archivo " + Quoted(path) + ".";
-    return false;
-  }
-  // A device or pipe may never end (/dev/zero): read at most the limit, so
-  // such a file gets a message instead of taking all the memory there is.
+
+  // A file that grows while it is read is still read to the limit only.
   std::string read;
   std::vector<char> chunk(1 << 16);
-  while (in) {
-    in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-    const std::size_t got = static_cast<std::size_t>(in.gcount());
-    if (read.size() + got > kMaxFileSize) {
-      error = "El archivo " + Quoted(path) + " es demasiado grande: pasa de " +
-              std::to_string(kMaxFileSize >> 20) + " MiB.";
-      return false;
+  for (;;) {
+    const ssize_t got = ::read(fd, chunk.data(), chunk.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      const int reason = errno;
+      ::close(fd);
+      return fail("No pudo leerse el archivo " + Quoted(path) + ": " + std::strerror(reason) +
+                  ".");
     }
-    read.append(chunk.data(), got);
+    if (got == 0) break;
+    if (read.size() + static_cast<std::size_t>(got) > kMaxFileSize) {
+      ::close(fd);
+      return fail("El archivo " + Quoted(path) + " es demasiado grande: pasa de " +
+                  std::to_string(kMaxFileSize >> 20) + " MiB.");
+    }
+    read.append(chunk.data(), static_cast<std::size_t>(got));
   }
-  if (in.bad()) {
-    error = "No pudo leerse el archivo " + Quoted(path) + ".";
-    return false;
-  }
+  ::close(fd);
   content.swap(read);
   return true;
 }
 
 bool WriteWholeFile(const std::string& path, const std::string& content, std::string& error) {
-  std::vector<char> temporary(path.begin(), path.end());
-  const std::string suffix = ".tmp-XXXXXX";
-  temporary.insert(temporary.end(), suffix.begin(), suffix.end());
-  temporary.push_back('\0');
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) {
-    error = "No pudo crearse el archivo " + Quoted(path) + ": " + std::strerror(errno) + ".";
-    return false;
-  }
-  // mkstemp makes the file private; give it the mode a new file would have.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-
-  const char* p = content.data();
-  std::size_t left = content.size();
-  bool ok = true;
-  while (ok && left > 0) {
-    const ssize_t written = ::write(fd, p, left);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      ok = false;
+  int reason = 0;
+  switch (CFileReplacer().Replace(path, {content}, &reason)) {
+    case CFileReplacer::Result::Written:
+      return true;
+    case CFileReplacer::Result::NotCreated:
+      error = "No pudo crearse el archivo " + Quoted(path) + ": " + std::strerror(reason) + ".";
+      return false;
+    case CFileReplacer::Result::NotWritten:
       break;
-    }
-    p += written;
-    left -= static_cast<std::size_t>(written);
   }
-  const int savedErrno = errno;
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(temporary.data(), path.c_str()) == 0;
-  if (!ok) {
-    const int reason = errno != 0 ? errno : savedErrno;
-    ::unlink(temporary.data());
-    error = "No pudo escribirse el archivo " + Quoted(path) + ": " + std::strerror(reason) + ".";
-    return false;
-  }
-  return true;
+  error = "No pudo escribirse el archivo " + Quoted(path) + ": " + std::strerror(reason) + ".";
+  return false;
 }

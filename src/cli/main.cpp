@@ -31,6 +31,13 @@ int Seal(const std::string& documentPath, const std::string& sealedPath) {
                  documentPath.c_str());
     return 1;
   }
+  if (!SealedTextFits(document.size())) {
+    std::fprintf(stderr,
+                 "Error: el documento \"%s\" es demasiado grande: su texto sellado tendría %zu "
+                 "caracteres y no puede pasar de %zu.\n",
+                 documentPath.c_str(), SealedTextLength(document.size()), kSealedTextLimit);
+    return 1;
+  }
   std::string sealed;
   if (SealDeclaration(document, sealed) != 0) {
     std::fprintf(stderr, "Error: no pudo sellarse el documento \"%s\" (falta memoria).\n",

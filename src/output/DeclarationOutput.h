@@ -11,13 +11,13 @@
 
 #include <memory>
 
-class COutputFileWriter;
+class CFileReplacer;
 
 // What the program takes from its surroundings; tests replace each of them.
 struct COutputSettings {
   QString defaultFolder;                // empty: the user's home folder and "/"
   SealClock clock;                      // empty: the local clock
-  COutputFileWriter* writer = nullptr;  // not owned; null: the plain atomic writer
+  CFileReplacer* writer = nullptr;  // not owned; null: the program's own writer
 };
 
 class CDeclarationOutput {
@@ -50,8 +50,8 @@ private:
   IOutputUi& m_ui;
   QString m_default;
   SealClock m_clock;
-  std::unique_ptr<COutputFileWriter> m_ownWriter;
-  COutputFileWriter* m_writer;
+  std::unique_ptr<CFileReplacer> m_ownWriter;
+  CFileReplacer* m_writer;
 };
 
 // The preset of the destination folder question: the user's home folder with

@@ -36,7 +36,16 @@ std::string Format(const char* pattern, ...) {
   return buffer;
 }
 
+const char kLfLineEnds[] =
+    "Los saltos de línea son LF en lugar de CR LF: el archivo fue convertido a saltos de línea "
+    "de Unix.";
+
 std::string BadCharacter(char c, std::size_t line, std::size_t column) {
+  if (c == '\n') {
+    return Format("Salto de línea LF sin CR en la línea %zu, columna %zu: un texto sellado lleva "
+                  "CR LF.",
+                  line, column);
+  }
   const unsigned char u = static_cast<unsigned char>(c);
   if (u > 32 && u < 127)
     return Format("Carácter no válido \"%c\" en la línea %zu, columna %zu.", c, line, column);
@@ -88,6 +97,14 @@ bool DecodeText(std::string_view text, std::vector<std::uint8_t>& bytes, std::st
       } else {
         error = BadCharacter(text[pos], line, length + 1);
       }
+      return false;
+    }
+    // Only the line before the last group may be shorter: a short line with
+    // more lines after it has lost characters or gained a break.
+    if (length < kLine && text.find("\r\n", pos + 2) != std::string_view::npos) {
+      error = Format("La línea %zu tiene %zu caracteres y debería tener %zu (solo la última línea "
+                     "puede ser más corta).",
+                     line, length, kLine);
       return false;
     }
     if (length % 4 != 0) {
@@ -145,8 +162,30 @@ bool Read(std::string_view text, SealReadResult& result, std::string& error) {
     return false;
   }
   if (text.find("\r\n") == std::string_view::npos) {
-    error = "No es un texto sellado: no tiene ningún salto de línea CR LF.";
-    return false;
+    // Without any CR LF: a sealed text whose line ends were converted, a
+    // short one that lost its closing break, or no sealed text at all.
+    bool sealedCharacters = true;
+    bool lineFeeds = false;
+    for (char c : text) {
+      if (c == '\n') {
+        lineFeeds = true;
+      } else if (ValueOf(c) < 0 && c != '=') {
+        sealedCharacters = false;
+      }
+    }
+    if (!sealedCharacters) {
+      error = "No es un texto sellado: no tiene ningún salto de línea CR LF.";
+      return false;
+    }
+    if (lineFeeds) {
+      error = kLfLineEnds;
+      return false;
+    }
+    if (text.size() <= kLine + 4) {
+      error = "Falta el salto de línea de cierre en la línea 1.";
+      return false;
+    }
+    // A longer one is a first line that is too long.
   }
   std::vector<std::uint8_t> envelope;
   if (!DecodeText(text, envelope, error)) return false;

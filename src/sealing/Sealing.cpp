@@ -33,6 +33,10 @@ std::size_t SealedTextLength(std::size_t n) {
   return 4 * groups + 2 * (groups / 90) + 2 + (m % 3 != 0 ? 4 : 0);
 }
 
+bool SealedTextFits(std::size_t n) {
+  return n <= kSealedTextLimit && SealedTextLength(n) <= kSealedTextLimit;
+}
+
 std::uint16_t SealDeclaration(std::string_view document, std::string& output) {
   return SealDeclaration(document, output, LocalNow);
 }

@@ -35,6 +35,13 @@ std::uint16_t SealDeclaration(std::string_view document, std::string& output,
 // Length in characters of the sealed text of an n-byte document.
 std::size_t SealedTextLength(std::size_t n);
 
+// The longest sealed text a declaration file may hold: 74,999 characters,
+// which is the sealed text of a 55,895-byte document.
+constexpr std::size_t kSealedTextLimit = 74999;
+
+// True when the sealed text of an n-byte document stays within the limit.
+bool SealedTextFits(std::size_t n);
+
 // What a sealed text holds once read back.
 struct SealReadResult {
   std::string document;          // the declaration document bytes

@@ -9,6 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -263,66 +272,211 @@ TEST_F(GeneraArchivoTest, FileWhereTheTaxpayerFolderMustBe) {
   EXPECT_EQ(Tree(), before);
 }
 
-// A failed write leaves the earlier files exactly as they were and no
-// partial or temporary file, and the request says which file failed.
-TEST_F(GeneraArchivoTest, WriteFaultsKeepTheEarlierFiles) {
-  const struct {
-    const char* what;
-    QString target;
-    qint64 bytesBeforeFailure;
-    bool failCommit;
-    CShownMessage message;
-    bool sealedReplaced;
-  } cases[] = {
-      {"sealed file, write fails at once", "ZEQ-" + kForm, 0, false, kNotWritten, false},
-      {"sealed file, write fails after 10 bytes", "ZEQ-" + kForm, 10, false, kNotWritten, false},
-      {"sealed file, commit fails", "ZEQ-" + kForm, -1, true, kNotWritten, false},
-      {"copy, write fails within the header", ".htm", 100, false, kCopyFailed, true},
-      {"copy, write fails within the snapshot", ".htm", 852, false, kCopyFailed, true},
-      {"copy, commit fails", ".htm", -1, true, kCopyFailed, true},
-  };
+// Runs a request with the program's own writer, after an earlier generation
+// of the same form number, and checks what a failed write left: the earlier
+// files as they were when the sealed file failed; the new sealed file and no
+// copy at all when only the copy failed.
+struct CDiskFaultCase {
+  const char* what;
+  CShownMessage message;
+  bool sealedReplaced;
+};
+
+class DiskFaultTest : public GeneraArchivoTest {
+protected:
   const QString doc2 = QStringLiteral(" <FORMULARIO><SEGUNDO/></FORMULARIO>");
-  const QString snap2 = QStringLiteral("<P>segunda versión</P>");
-  for (const auto& c : cases) {
+  const QString snap2 = QString(5000, QLatin1Char('x'));
+
+  void UseTheProgramsWriter() {
+    COutputSettings s = Settings();
+    s.writer = nullptr;
+    out = std::make_unique<CDeclarationOutput>(ui, s);
+  }
+
+  template <typename Fault>
+  void RunAfterAnEarlierGeneration(const CDiskFaultCase& c, Fault&& fault) {
     SCOPED_TRACE(c.what);
-    writer.target = QString();
-    writer.bytesBeforeFailure = -1;
-    writer.failCommit = false;
-    Rebuild();
+    UseTheProgramsWriter();
     GenerateOk();
     const QStringList before = Tree();
     const QByteArray sealedBefore = ReadAll(DeclFile());
     const QByteArray copyBefore = ReadAll(DeclFile() + ".htm");
 
-    CFaultyWriter faulty;
-    faulty.target = c.target;
-    faulty.bytesBeforeFailure = c.bytesBeforeFailure;
-    faulty.failCommit = c.failCommit;
-    COutputSettings s = Settings();
-    s.writer = &faulty;
-    CDeclarationOutput failing(ui, s);
-    failing.GeneraArchivo(doc2, kForm, snap2, kNit);
+    fault([&] { out->GeneraArchivo(doc2, kForm, snap2, kNit); });
 
     EXPECT_EQ(ui.messages.back(), c.message);
-    EXPECT_EQ(Tree(), before);
-    EXPECT_EQ(ReadAll(DeclFile() + ".htm"), copyBefore);
     if (c.sealedReplaced) {
       EXPECT_EQ(Unseal(DeclFile()), doc2.toLatin1());
-      EXPECT_EQ(failing.m_cadenahtml, snap2);
+      QStringList withoutCopy = before;
+      withoutCopy.removeAll(DeclFile().mid(root.size()) + ".htm");
+      EXPECT_EQ(Tree(), withoutCopy);
     } else {
       EXPECT_EQ(ReadAll(DeclFile()), sealedBefore);
-      EXPECT_TRUE(failing.m_cadenahtml.isEmpty());
+      EXPECT_EQ(ReadAll(DeclFile() + ".htm"), copyBefore);
+      EXPECT_EQ(Tree(), before);
     }
+  }
+};
+
+// Injected faults at every step of both files: the request says which file
+// failed, and what is left is as after a full disk.
+TEST_F(DiskFaultTest, InjectedWriteFaultsKeepTheEarlierFiles) {
+  const struct {
+    CDiskFaultCase c;
+    std::string target;
+    long long bytesBeforeFailure;
+    bool failSync;
+  } cases[] = {
+      {{"sealed file, write fails at once", kNotWritten, false}, "ZEQ-" + kForm.toStdString(), 0,
+       false},
+      {{"sealed file, write fails after 10 bytes", kNotWritten, false},
+       "ZEQ-" + kForm.toStdString(), 10, false},
+      {{"sealed file, sync fails", kNotWritten, false}, "ZEQ-" + kForm.toStdString(), -1, true},
+      {{"copy, write fails within the header", kCopyFailed, true}, ".htm", 100, false},
+      {{"copy, write fails within the snapshot", kCopyFailed, true}, ".htm", 852, false},
+      {{"copy, write fails on the trailer", kCopyFailed, true}, ".htm", 850 + 5000 + 3, false},
+      {{"copy, sync fails", kCopyFailed, true}, ".htm", -1, true},
+  };
+  for (const auto& row : cases) {
+    RunAfterAnEarlierGeneration(row.c, [&](const auto&) {
+      CFaultyWriter faulty;
+      faulty.target = row.target;
+      faulty.bytesBeforeFailure = row.bytesBeforeFailure;
+      faulty.failSync = row.failSync;
+      COutputSettings s = Settings();
+      s.writer = &faulty;
+      CDeclarationOutput failing(ui, s);
+      failing.GeneraArchivo(doc2, kForm, snap2, kNit);
+      EXPECT_EQ(failing.m_cadenahtml, row.c.sealedReplaced ? snap2 : QString());
+    });
   }
 }
 
-TEST_F(GeneraArchivoTest, DocumentThatCannotBeSealedWritesNoFile) {
+// Writes that take only part of what they are given are carried on to the
+// end: both files come out whole.
+TEST_F(GeneraArchivoTest, ShortWritesAreCarriedOn) {
+  writer.mostPerWrite = 7;
   GenerateOk();
-  out->GeneraArchivo(QString(), QStringLiteral("888"), QStringLiteral("<P/>"), kNit);
-  EXPECT_EQ(ui.messages.back().caption, kRequestCaption);
-  EXPECT_TRUE(ui.messages.back().text.startsWith("Error:\nNo pudieron sellarse"));
-  EXPECT_FALSE(QFile::exists(DeclFile(QStringLiteral("888"))));
-  EXPECT_FALSE(QFile::exists(DeclFile(QStringLiteral("888")) + ".htm"));
+  EXPECT_EQ(Unseal(DeclFile()), kDocBytes);
+  EXPECT_EQ(ReadAll(DeclFile() + ".htm"), Copy(kSnapBytes));
+}
+
+// Every write past `bytes` into any file of this process fails with EFBIG,
+// as on a full disk, while the guard lives.
+class CFileSizeLimit {
+public:
+  explicit CFileSizeLimit(rlim_t bytes) {
+    m_handler = std::signal(SIGXFSZ, SIG_IGN);  // EFBIG instead of the signal
+    getrlimit(RLIMIT_FSIZE, &m_old);
+    rlimit limit = m_old;
+    limit.rlim_cur = bytes;
+    m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+  ~CFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &m_old);
+    std::signal(SIGXFSZ, m_handler);
+  }
+  bool Set() const { return m_set; }
+
+private:
+  rlimit m_old{};
+  void (*m_handler)(int) = nullptr;
+  bool m_set = false;
+};
+
+TEST_F(DiskFaultTest, FileSizeLimitReachedKeepsTheEarlierFiles) {
+  const struct {
+    CDiskFaultCase c;
+    rlim_t limit;
+  } cases[] = {
+      {{"sealed file over the limit", kNotWritten, false}, 50},
+      {{"sealed file fits, copy over the limit", kCopyFailed, true}, 1000},
+  };
+  for (const auto& row : cases) {
+    RunAfterAnEarlierGeneration(row.c, [&](const auto& request) {
+      CFileSizeLimit limit(row.limit);
+      ASSERT_TRUE(limit.Set());
+      request();
+    });
+  }
+}
+
+// A file system that fills up for real: a small tmpfs mounted over the home
+// folder, so that the taxpayer's folders and files land on it.
+class FullDiskTest : public DiskFaultTest {
+protected:
+  void SetUp() override {
+    DiskFaultTest::SetUp();
+    if (::geteuid() != 0) {
+      GTEST_SKIP() << "mounting a small tmpfs needs root";
+    }
+    if (::mount("tmpfs", QFile::encodeName(home).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                "size=64k,mode=0755") != 0) {
+      GTEST_SKIP() << "tmpfs could not be mounted: " << std::strerror(errno);
+    }
+    m_mounted = true;
+  }
+  void TearDown() override {
+    if (m_mounted) {
+      EXPECT_EQ(::umount2(QFile::encodeName(home).constData(), MNT_DETACH), 0);
+    }
+  }
+
+  // Fills the file system with one more file so that only `pages` pages of
+  // it stay free.
+  void LeaveFree(long pages) {
+    struct statvfs fs {};
+    ASSERT_EQ(::statvfs(QFile::encodeName(home).constData(), &fs), 0);
+    const long pageSize = static_cast<long>(fs.f_frsize);
+    const long fill = (static_cast<long>(fs.f_bavail) - pages) * pageSize;
+    ASSERT_GE(fill, 0);
+    ASSERT_TRUE(WriteAll(home + "filler", QByteArray(fill, 'f')));
+    ASSERT_EQ(::statvfs(QFile::encodeName(home).constData(), &fs), 0);
+    ASSERT_EQ(static_cast<long>(fs.f_bavail), pages);
+  }
+
+private:
+  bool m_mounted = false;
+};
+
+TEST_F(FullDiskTest, NoRoomLeftKeepsTheEarlierFiles) {
+  const struct {
+    CDiskFaultCase c;
+    long freePages;
+  } cases[] = {
+      {{"no page free", kNotWritten, false}, 0},
+      {{"one page free: the sealed file fits, the copy does not", kCopyFailed, true}, 1},
+  };
+  for (const auto& row : cases) {
+    RunAfterAnEarlierGeneration(row.c, [&](const auto& request) {
+      LeaveFree(row.freePages);
+      request();
+      QFile::remove(home + "filler");
+    });
+  }
+}
+
+TEST_F(FullDiskTest, NoRoomForAFirstDeclarationLeavesNoEmptyFile) {
+  UseTheProgramsWriter();
+  ASSERT_TRUE(QDir().mkpath(DeclFolder()));
+  LeaveFree(0);
+  out->GeneraArchivo(kDoc, kForm, kSnap, kNit);
+  EXPECT_EQ(ui.messages, std::vector<CShownMessage>{kNotWritten});
+  EXPECT_TRUE(QDir(DeclFolder()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+}
+
+TEST_F(GeneraArchivoTest, EmptyDocumentIsRefusedBeforeTheDialog) {
+  GenerateOk();
+  const QStringList before = Tree();
+  ui.presets.clear();
+  out->GeneraArchivo(QString(), QStringLiteral("888"), QStringLiteral("<P/>"),
+                     QStringLiteral("555"));
+  EXPECT_EQ(ui.messages.back(),
+            (CShownMessage{kRequestCaption,
+                           QStringLiteral("Error:\nLos datos de la declaración están vacíos, por lo "
+                                          "que no se ha generado el archivo de la declaración.")}));
+  EXPECT_TRUE(ui.presets.empty());
+  EXPECT_EQ(Tree(), before);  // no folder for the NIT 555
   EXPECT_EQ(out->m_archivo, DeclFile());
   EXPECT_EQ(out->m_cadenahtml, kSnap);
 }
@@ -331,9 +485,12 @@ TEST_F(GeneraArchivoTest, DocumentThatCannotBeSealedWritesNoFile) {
 // leave the folder, or that no file system takes, is refused up front.
 TEST_F(GeneraArchivoTest, UnsafeNitOrFormNumberIsRefusedBeforeAnything) {
   const QStringList before = Tree();
-  const QStringList badNames = {"",    ".",  "..",   "../x", "a/b",   "a\\b",  "C:",
-                                "12\n3", "12\t", "1*2", "<1>", "1?", "1|2", "\"1\"",
-                                QStringLiteral("Ω1"), QString(QChar(0x7F)), QStringLiteral("12\u0085")};
+  const QStringList badNames = {
+      "",      ".",      "..",     "../x",   "a/b",    "a\\b",   "C:",      "12\n3",
+      "12\t",  "1*2",    "<1>",    "1?",     "1|2",    "\"1\"",  " ",       "   ",
+      "12 ",   "12.",    "12. ",   "CON",    "con",    "Nul",    "con.txt", "AUX.tar.gz",
+      "prn",   "CON .x", "COM1",   "com9",   "LPT1",   "Lpt9.htm", QStringLiteral("COM¹"),
+      QStringLiteral("Ω1"), QString(QChar(0x7F)), QStringLiteral("12\u0085")};
   for (const QString& bad : badNames) {
     SCOPED_TRACE(bad.toStdString());
     ui.presets.clear();
@@ -356,12 +513,110 @@ TEST_F(GeneraArchivoTest, UnsafeNitOrFormNumberIsRefusedBeforeAnything) {
   }
 }
 
-TEST_F(GeneraArchivoTest, VeryLongNitFailsWithoutCreatingAnything) {
-  const QString nit(300, QLatin1Char('9'));
-  const QStringList before = Tree();
-  out->GeneraArchivo(kDoc, kForm, kSnap, nit);
-  EXPECT_EQ(ui.messages, std::vector<CShownMessage>{kNotCreated});
-  EXPECT_EQ(Tree(), before);
+// Names close to the refused ones that every system takes.
+TEST_F(GeneraArchivoTest, NamesCloseToReservedOnesAreAccepted) {
+  const QString names[] = {"CONSOLA", "COM10", "LPT", "NULO", "1.2", " 12", "AUX1", "12-K"};
+  for (const QString& name : names) {
+    SCOPED_TRACE(name.toStdString());
+    ui.answers = {home};
+    out->GeneraArchivo(kDoc, name, kSnap, name);
+    EXPECT_EQ(ui.messages.back(), Success(home + name + "/57/ZEQ-" + name));
+  }
+}
+
+// A folder or file name longer than a file system takes is refused before
+// the dialog, every time, and a name of the longest length is written.
+TEST_F(GeneraArchivoTest, NamesTooLongAreRefusedBeforeTheDialog) {
+  const CShownMessage nitTooLong{
+      kRequestCaption,
+      QStringLiteral("Error:\nEl NIT del contribuyente es demasiado largo para usarse como nombre "
+                     "de un directorio, por lo que no se ha generado el archivo de la "
+                     "declaración.")};
+  const CShownMessage formTooLong{
+      kRequestCaption,
+      QStringLiteral("Error:\nEl número de formulario es demasiado largo para usarse como nombre "
+                     "de un archivo, por lo que no se ha generado el archivo de la "
+                     "declaración.")};
+  // 255 bytes a name; the longest file written is "ZEQ-", the number, ".htm"
+  // and the seven characters of the temporary name.
+  const struct {
+    QString nit;
+    QString form;
+    const CShownMessage* refusal;
+  } cases[] = {
+      {QString(256, '9'), kForm, &nitTooLong},
+      {QString(128, QChar(0xF1)), kForm, &nitTooLong},  // two bytes each in a file name
+      {kNit, QString(241, '7'), &formTooLong},
+      {kNit, QString(247, '7'), &formTooLong},
+      {QString(255, '9'), QString(240, '7'), nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.nit.size());
+    SCOPED_TRACE(c.form.size());
+    for (int time = 0; time < 2; ++time) {
+      const QStringList before = Tree();
+      ui.presets.clear();
+      out->GeneraArchivo(kDoc, c.form, kSnap, c.nit);
+      if (c.refusal != nullptr) {
+        EXPECT_EQ(ui.messages.back(), *c.refusal);
+        EXPECT_TRUE(ui.presets.empty());
+        EXPECT_EQ(Tree(), before);
+      } else {
+        const QString path = home + c.nit + "/57/ZEQ-" + c.form;
+        EXPECT_EQ(ui.messages.back(), Success(path));
+        EXPECT_EQ(Unseal(path), kDocBytes);
+        EXPECT_EQ(ReadAll(path + ".htm"), Copy(kSnapBytes));
+      }
+    }
+  }
+}
+
+// The whole path is only known once the folder is chosen: one too long for
+// the system is refused before any folder is made; one a byte shorter works.
+TEST_F(GeneraArchivoTest, PathTooLongInTheChosenFolderIsRefused) {
+  // The longest path written: the copy's temporary file, seven characters
+  // longer than the copy; the system's limit counts a terminating zero.
+  const int adds = QStringLiteral("/1234567K/57/ZEQ-%1.htm").arg(kForm).size() + 7;
+  const auto folderOf = [&](int length, QChar letter) {
+    QString deep = root;
+    while (deep.size() < length) {
+      const QString step(std::min(200, length - static_cast<int>(deep.size()) - 1), letter);
+      if (!QDir(deep).mkdir(step)) return QString();
+      deep += "/" + step;
+    }
+    return deep;
+  };
+  const QString tooDeep = folderOf(PATH_MAX - adds, 'a');
+  const QString deepEnough = folderOf(PATH_MAX - adds - 1, 'b');
+  ASSERT_EQ(tooDeep.size(), PATH_MAX - adds);
+  ASSERT_EQ(deepEnough.size(), PATH_MAX - adds - 1);
+
+  ui.answers = {tooDeep, deepEnough};
+  out->GeneraArchivo(kDoc, kForm, kSnap, kNit);
+  EXPECT_EQ(ui.messages.back(),
+            (CShownMessage{kRequestCaption,
+                           QStringLiteral("Error:\nLa ruta del archivo de la declaración en el "
+                                          "directorio elegido es demasiado larga, por lo que no "
+                                          "se ha generado el archivo de la declaración. "
+                                          "\nCorrija eligiendo un directorio con una ruta más "
+                                          "corta.")}));
+  EXPECT_TRUE(QDir(tooDeep).isEmpty());
+
+  out->GeneraArchivo(kDoc, kForm, kSnap, kNit);
+  const QString path = deepEnough + "/1234567K/57/ZEQ-" + kForm;
+  EXPECT_EQ(ui.messages.back(), Success(path));
+  EXPECT_EQ(Unseal(path), kDocBytes);
+}
+
+// A taxpayer folder made by an earlier program run or by hand, without its
+// form folder, gets the form folder and the files in it.
+TEST_F(GeneraArchivoTest, TaxpayerFolderWithoutItsFormFolderGetsIt) {
+  ASSERT_TRUE(QDir(home).mkdir(kNit));
+  ASSERT_TRUE(WriteAll(home + kNit + "/otro.txt", "kept"));
+  GenerateOk();
+  EXPECT_EQ(Unseal(DeclFile()), kDocBytes);
+  EXPECT_EQ(ReadAll(DeclFile() + ".htm"), Copy(kSnapBytes));
+  EXPECT_EQ(ReadAll(home + kNit + "/otro.txt"), QByteArray("kept"));
 }
 
 // The limit counts Windows-1252 bytes: an accented letter is one byte.

@@ -1,17 +1,19 @@
 // Stand-ins for the screen and the disk that the output tests script.
 #pragma once
 
-#include "OutputFileWriter.h"
+#include "FileReplacer.h"
 #include "OutputUi.h"
 #include "Sealing.h"
 
 #include <QByteArray>
 #include <QFile>
-#include <QSaveFile>
 #include <QString>
 
+#include <algorithm>
+#include <cerrno>
 #include <deque>
 #include <optional>
+#include <string>
 #include <vector>
 
 struct CShownMessage {
@@ -42,39 +44,47 @@ public:
   }
 };
 
-// The real atomic writer, made to fail for files whose name ends in `target`:
-// after `bytesBeforeFailure` bytes of content, or at the final commit.
-class CFaultyWriter : public COutputFileWriter {
+// The program's writer, made to fail like a full disk for files whose name
+// ends in `target` (an empty target: every file): writes stop with ENOSPC
+// after `bytesBeforeFailure` bytes, the last one short, or the sync fails.
+// With `mostPerWrite` every write is cut short, which the writer must carry on.
+class CFaultyWriter : public CFileReplacer {
 public:
-  QString target;
-  qint64 bytesBeforeFailure = -1;  // -1: writes do not fail
-  bool failCommit = false;
+  std::string target;
+  long long bytesBeforeFailure = -1;  // -1: writes do not fail
+  bool failSync = false;
+  std::size_t mostPerWrite = 0;  // 0: writes are not cut short
 
 protected:
-  bool WritePiece(QSaveFile& file, const QByteArray& piece) override {
-    if (!file.fileName().endsWith(target) || bytesBeforeFailure < 0) {
-      return COutputFileWriter::WritePiece(file, piece);
+  ssize_t WriteSome(const std::string& path, int fd, const char* data, std::size_t size) override {
+    if (!Targeted(path)) return CFileReplacer::WriteSome(path, fd, data, size);
+    if (mostPerWrite > 0) size = std::min(size, mostPerWrite);
+    if (bytesBeforeFailure >= 0) {
+      const long long room = bytesBeforeFailure - m_written;
+      if (room <= 0) {
+        errno = ENOSPC;
+        return -1;
+      }
+      size = std::min(size, static_cast<std::size_t>(room));
     }
-    const qint64 room = bytesBeforeFailure - m_written;
-    if (room >= piece.size()) {
-      m_written += piece.size();
-      return COutputFileWriter::WritePiece(file, piece);
-    }
-    file.write(piece.left(room));
-    m_written = bytesBeforeFailure;
-    return false;
+    const ssize_t written = CFileReplacer::WriteSome(path, fd, data, size);
+    if (written > 0) m_written += written;
+    return written;
   }
-  bool Commit(QSaveFile& file) override {
-    if (failCommit && file.fileName().endsWith(target)) {
-      // A real failed commit: QSaveFile drops the temporary file.
-      file.cancelWriting();
-      return file.commit();
+  int SyncFile(const std::string& path, int fd) override {
+    if (failSync && Targeted(path)) {
+      errno = EIO;
+      return -1;
     }
-    return COutputFileWriter::Commit(file);
+    return CFileReplacer::SyncFile(path, fd);
   }
 
 private:
-  qint64 m_written = 0;
+  bool Targeted(const std::string& path) const {
+    return path.size() >= target.size() &&
+           path.compare(path.size() - target.size(), target.size(), target) == 0;
+  }
+  long long m_written = 0;
 };
 
 inline SealMoment FixedMoment() {

@@ -1,6 +1,10 @@
 // The zeq57-seal tool on real files in a temporary folder.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -26,8 +30,10 @@ class SealTool : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(m_dir); }
 
+  // A tool that hangs is killed after a while, so the test fails instead of
+  // waiting for ever.
   ToolRun Tool(const std::string& args) {
-    const std::string command = "'" ZEQ57_SEAL_TOOL "' " + args + " 2>&1";
+    const std::string command = "timeout -k 5 20 '" ZEQ57_SEAL_TOOL "' " + args + " 2>&1";
     ToolRun run{-1, {}};
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -99,18 +105,90 @@ TEST_F(SealTool, FailedSealKeepsTheEarlierFile) {
   EXPECT_EQ(Contents("ZEQ-1"), "earlier");
 }
 
-// A device that never ends is refused with a message, not read until the
-// memory runs out; the earlier sealed file stays.
-TEST_F(SealTool, EndlessInputIsRefused) {
+// Only plain files are read: a FIFO with no writer, a socket, a device or a
+// folder gets a message at once; the earlier sealed file stays.
+TEST_F(SealTool, FilesThatAreNotPlainAreRefusedAtOnce) {
+  ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(Path("socket").size(), sizeof address.sun_path);
+  Path("socket").copy(address.sun_path, sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   Write("ZEQ-1", "earlier");
-  const ToolRun verify = Tool("verify /dev/zero");
-  EXPECT_EQ(verify.status, 1);
-  EXPECT_NE(verify.output.find("/dev/zero\" es demasiado grande"), std::string::npos)
-      << verify.output;
-  const ToolRun seal = Tool("seal /dev/zero " + Path("ZEQ-1"));
-  EXPECT_EQ(seal.status, 1);
-  EXPECT_NE(seal.output.find("es demasiado grande"), std::string::npos) << seal.output;
+
+  const struct {
+    std::string path;
+    std::string kind;
+  } cases[] = {
+      {Path("fifo"), "una tubería con nombre (FIFO)"},
+      {Path("socket"), "un socket"},
+      {"/dev/null", "un dispositivo"},
+      {"/dev/zero", "un dispositivo"},
+      {m_dir.string(), "una carpeta"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::string message = "\"" + c.path + "\" es " + c.kind + ", no un archivo.";
+    const ToolRun verify = Tool("verify " + c.path);
+    EXPECT_EQ(verify.status, 1);
+    EXPECT_NE(verify.output.find(message), std::string::npos) << verify.output;
+    const ToolRun seal = Tool("seal " + c.path + " " + Path("ZEQ-1"));
+    EXPECT_EQ(seal.status, 1);
+    EXPECT_NE(seal.output.find(message), std::string::npos) << seal.output;
+  }
+  close(listener);
   EXPECT_EQ(Contents("ZEQ-1"), "earlier");
+}
+
+// A plain file bigger than any sealed file is refused without being kept in
+// memory whole.
+TEST_F(SealTool, HugeFileIsRefused) {
+  Write("huge", "");
+  fs::resize_file(Path("huge"), (std::uintmax_t{64} << 20) + 1);  // sparse
+  const ToolRun verify = Tool("verify " + Path("huge"));
+  EXPECT_EQ(verify.status, 1);
+  EXPECT_NE(verify.output.find("huge\" es demasiado grande: pasa de 64 MiB."), std::string::npos)
+      << verify.output;
+}
+
+// The tool seals what the program would: a document whose sealed text
+// reaches 75,000 characters is refused.
+TEST_F(SealTool, SealRefusesDocumentsOverTheSealedTextLimit) {
+  Write("largest.xml", std::string(55895, 'x'));
+  Write("too-large.xml", std::string(55896, 'x'));
+  Write("ZEQ-1", "earlier");
+  const ToolRun largest = Tool("seal " + Path("largest.xml") + " " + Path("ZEQ-2"));
+  EXPECT_EQ(largest.status, 0) << largest.output;
+  EXPECT_EQ(Contents("ZEQ-2").size(), 74996u);
+  const ToolRun tooLarge = Tool("seal " + Path("too-large.xml") + " " + Path("ZEQ-1"));
+  EXPECT_EQ(tooLarge.status, 1);
+  EXPECT_NE(tooLarge.output.find("es demasiado grande: su texto sellado tendría 75000 caracteres "
+                                 "y no puede pasar de 74999."),
+            std::string::npos)
+      << tooLarge.output;
+  EXPECT_EQ(Contents("ZEQ-1"), "earlier");
+}
+
+// Damage of the line ends, as file transfers make it, is named where it is.
+TEST_F(SealTool, VerifyNamesDamagedLineEnds) {
+  Write("doc.xml", std::string(600, 'x'));
+  ASSERT_EQ(Tool("seal " + Path("doc.xml") + " " + Path("good")).status, 0);
+  const std::string good = Contents("good");
+  std::string lf;
+  for (char c : good)
+    if (c != '\r') lf += c;
+  Write("lf", lf);
+  Write("short", good.substr(0, 356) + good.substr(360));
+  const ToolRun run = Tool("verify " + Path("lf") + " " + Path("short"));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find(Path("lf") + ": Los saltos de línea son LF en lugar de CR LF"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find(Path("short") + ": La línea 1 tiene 356 caracteres"),
+            std::string::npos)
+      << run.output;
 }
 
 TEST_F(SealTool, WrongUsageShowsHowToCallIt) {

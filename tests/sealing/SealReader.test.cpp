@@ -79,6 +79,16 @@ TEST(ReadSealedText, PreciseMessages) {
   std::string noClosingBreak = Seal(std::string(230, 'x'));
   noClosingBreak.resize(noClosingBreak.size() - 2);
   std::string strayEnd = sealed + "A";
+  std::string shortFirstLine = sealed;
+  shortFirstLine.erase(100, 4);
+  std::string shortWithoutBreak = Seal("xx");  // 56 characters and the closing break
+  shortWithoutBreak.resize(shortWithoutBreak.size() - 2);
+  std::string groupWithoutBreak = Seal("x");  // 52 characters, the closing break, a last group
+  groupWithoutBreak.erase(52, 2);
+  std::string lfEnds, oneLfEnd = sealed;
+  for (char c : sealed)
+    if (c != '\r') lfEnds += c;
+  oneLfEnd.erase(360, 1);
   std::string swappedBody = sealed;
   std::swap(swappedBody[100], swappedBody[101]);
   const Case cases[] = {
@@ -86,12 +96,20 @@ TEST(ReadSealedText, PreciseMessages) {
       {"<FORMULARIO/>", "No es un texto sellado: no tiene ningún salto de línea CR LF."},
       {badCharacter, "Carácter no válido \"#\" en la línea 2, columna 17."},
       {lostBreak, "La línea 1 tiene más de 360 caracteres."},
+      {shortFirstLine, "La línea 1 tiene 356 caracteres y debería tener 360 (solo la última línea "
+                       "puede ser más corta)."},
+      {shortWithoutBreak, "Falta el salto de línea de cierre en la línea 1."},
+      {groupWithoutBreak, "Falta el salto de línea de cierre en la línea 1."},
+      {lfEnds, "Los saltos de línea son LF en lugar de CR LF: el archivo fue convertido a saltos "
+               "de línea de Unix."},
+      {oneLfEnd, "Salto de línea LF sin CR en la línea 1, columna 361: un texto sellado lleva CR "
+                 "LF."},
       {noClosingBreak, "Falta el salto de línea de cierre en la línea 2."},
       {strayEnd, "Sobran caracteres tras el último grupo, en la línea 4, columna 5."},
       {"AAAA\r\nAA==", "Longitud incorrecta: el texto lleva 4 bytes y un texto sellado lleva al menos 41."},
       {"AAA\r\n", "La línea 1 tiene 3 caracteres, que no forman grupos de cuatro."},
       {"AAAA\r\nAB==", "Carácter no válido \"B\" en la línea 2, columna 2."},
-      {"AAAA\r\nA\n", "Carácter no válido (código 10) en la línea 2, columna 2."},
+      {"AAAA\r\nA\n", "Salto de línea LF sin CR en la línea 2, columna 2: un texto sellado lleva CR LF."},
   };
   for (const Case& c : cases) EXPECT_EQ(ReadError(c.text), c.message);
   EXPECT_NE(ReadError(swappedBody).find("suma de control"), std::string::npos);

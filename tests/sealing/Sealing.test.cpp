@@ -2,6 +2,7 @@
 // checksums it carries, and what it leaves alone when nothing is sealed.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "SealEngine.h"
@@ -38,6 +39,13 @@ TEST(SealedText, LengthFollowsTheRuleForEveryLength) {
     ASSERT_GE(sealed.size(), previous) << n;
     previous = sealed.size();
   }
+}
+
+TEST(SealedText, LimitHoldsDocumentsUpTo55895Bytes) {
+  EXPECT_TRUE(SealedTextFits(1));
+  EXPECT_TRUE(SealedTextFits(55895));
+  EXPECT_FALSE(SealedTextFits(55896));
+  EXPECT_FALSE(SealedTextFits(SIZE_MAX));  // no overflow in the length rule
 }
 
 TEST(SealedText, KnownLengthsAndEndings) {
