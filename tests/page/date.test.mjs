@@ -108,7 +108,7 @@ describe('row date', () => {
         await form.leave('anio5');
         assert.equal(await form.value('c5'), hidden);
         assert.deepEqual(form.alertTexts(), alert ? [alert] : []);
-        if (alert) assert.deepEqual(await form.values('dia5', 'anio5'), { dia5: '', anio5: anio5 });
+        if (alert) assert.deepEqual(await form.values('dia5', 'anio5'), { dia5: '', anio5 });
       }));
   }
 
