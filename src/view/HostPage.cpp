@@ -72,7 +72,14 @@ private:
 }  // namespace
 
 CHostPage::CHostPage(QWebEngineProfile* profile, const QString& externalKey, QObject* parent)
-    : QWebEnginePage(profile, parent), m_externalKey(externalKey) {}
+    : QWebEnginePage(profile, parent), m_externalKey(externalKey) {
+  // Tells whoever watches the log (QT_LOGGING_RULES="zeq.page.info=true") that
+  // the page and its onload have run.
+  connect(this, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+    qCInfo(lcPage, "%s: %s", ok ? "page loaded" : "page failed to load",
+           qUtf8Printable(url().toString()));
+  });
+}
 
 bool CHostPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool) {
   // Every frame stays on the embedded page: links and scripts go nowhere else.

@@ -3,7 +3,7 @@
 
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { useBrowser, withPage } from './harness.mjs';
+import { at, useBrowser, withPage } from './harness.mjs';
 
 const browser = useBrowser();
 
@@ -90,6 +90,27 @@ describe('row date', () => {
         form.clearAlerts();
       }
     }));
+
+  // Century years leap only when divisible by 400. The clock is moved so that
+  // each year is in range and only the February test can refuse the day.
+  const centuries = [
+    { now: '2095-01-10 12:00:00', typed: '29/2/2100', hidden: '', alert: FEBRUARY },
+    { now: '2095-01-10 12:00:00', typed: '29/2/2096', hidden: '29/02/2096' },
+    { now: '2195-01-10 12:00:00', typed: '28/2/2100', hidden: '28/02/2100' },
+    { now: '2395-01-10 12:00:00', typed: '29/2/2400', hidden: '29/02/2400' },
+    { now: '2395-01-10 12:00:00', typed: '29/2/2300', hidden: '', alert: FEBRUARY },
+  ];
+  for (const { now, typed, hidden, alert } of centuries) {
+    test(`${typed} with the clock in ${now.slice(0, 4)}${alert ? ' is refused' : ''}`, () =>
+      withPage(browser, { time: at(now) }, async (form) => {
+        const [dia5, mes5, anio5] = typed.split('/');
+        await form.set({ dia5, mes5, anio5 });
+        await form.leave('anio5');
+        assert.equal(await form.value('c5'), hidden);
+        assert.deepEqual(form.alertTexts(), alert ? [alert] : []);
+        if (alert) assert.deepEqual(await form.values('dia5', 'anio5'), { dia5: '', anio5 });
+      }));
+  }
 
   test('the current year plus nine follows the clock', () =>
     withPage(browser, { time: new Date('2020-03-01T12:00:00-06:00') }, async (form) => {

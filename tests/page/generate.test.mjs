@@ -171,3 +171,21 @@ describe('hostile values keep the document well-formed', () => {
       }));
   }
 });
+
+test('the fields are disabled one by one in form order, the button last, and enabled again in that order', () =>
+  withPage(browser, {}, async (form) => {
+    await form.set({ c2: '140', c10: '19' });
+    // Every change of a disabled attribute, in the order it happened.
+    await form.page.evaluate(() => {
+      window.__changes = [];
+      new MutationObserver((records) => {
+        for (const r of records) window.__changes.push(`${r.oldValue === null ? '+' : '-'}${r.target.name}`);
+      }).observe(document.C, { subtree: true, attributeFilter: ['disabled'], attributeOldValue: true });
+    });
+    await form.generar();
+    assert.equal((await form.calls()).length, 1);
+    const changes = await form.page.evaluate(() => window.__changes);
+    const order = ['c1', 'c2', 'c3', 'c4', 'dia5', 'mes5', 'anio5', 'c5', 'c6', 'dia7', 'mes7', 'anio7', 'c7',
+      'c8', 'dia9', 'mes9', 'anio9', 'c9', 'c10', 'c11', 'c12', 'validar'];
+    assert.deepEqual(changes, [...order.map((n) => `+${n}`), ...order.map((n) => `-${n}`)]);
+  }));

@@ -193,3 +193,54 @@ test('document order, style sheet rules in order, fields\' inline styles and eve
     // The taxpayer's name sits inside a bold font of size 3.
     assert.ok(await page.evaluate(() => document.C.c3.closest('font[size="3"]')?.parentElement.tagName === 'B'));
   }));
+
+test('boxes, bands and column widths', () =>
+  withPage(browser, {}, async (form) => {
+    // Each table as its attributes and, row by row, its cells' attributes
+    // (class, width, height, colspan, rowspan, valign; absent ones left out).
+    const tables = await form.page.evaluate(() => {
+      const attrs = (e, names) => Object.fromEntries(names.filter((n) => e.hasAttribute(n)).map((n) => [n, e.getAttribute(n)]));
+      const layout = (table) => ({
+        table: attrs(table, ['cellpadding', 'border', 'width']),
+        rows: Array.from(table.rows, (row) => Array.from(row.cells, (cell) => {
+          const a = attrs(cell, ['class', 'width', 'height', 'colspan', 'rowspan', 'valign']);
+          // A band holds a non-breaking space and nothing else.
+          if (a.class === 'fondo') a.band = cell.innerHTML === '&nbsp;';
+          return a;
+        })),
+      });
+      const boxes = document.C.querySelectorAll(':scope > table');
+      return {
+        anchor: boxes[0].previousElementSibling.outerHTML,
+        boxes: Array.from(boxes, layout),
+        inner: Array.from(document.C.querySelectorAll('table table'), layout),
+      };
+    });
+    const box = { cellpadding: '1', border: '2', width: '100%' };
+    const inner = { cellpadding: '1', border: '0', width: '100%' };
+    const wideBand = [{ class: 'fondo', width: '100%', height: '25%', colspan: '4', band: true }];
+    const band = [{ class: 'fondo', width: '100%', band: true }];
+    const text = { class: 'izq', width: '100%' };
+    assert.equal(tables.anchor, '<a name="Identificacion"></a>');
+    assert.deepEqual(tables.boxes, [
+      { table: box, rows: [
+        [{ class: 'particular', width: '23%', rowspan: '2' },
+          { class: 'particular', width: '53%', rowspan: '2', valign: 'middle' },
+          { width: '24%', colspan: '2', valign: 'middle' }],
+        [{ class: 'particular', width: '24%', colspan: '2', valign: 'middle' }],
+        wideBand] },
+      { table: box, rows: [[{ class: 'particular', width: '30%' }, { class: 'particular', width: '70%' }], wideBand] },
+      { table: box, rows: [[text], band] },
+      { table: box, rows: [[{ class: 'izq' }], band] },
+      { table: box, rows: [[{ class: 'izq' }], band] },
+      // Box D has no band.
+      { table: box, rows: [[text]] },
+    ]);
+    const plain = (n) => Array(n).fill({});
+    const widths = (...w) => w.map((width) => ({ width }));
+    assert.deepEqual(tables.inner, [
+      { table: inner, rows: [widths('25%', '2%', '24%', '24%', '25%'),
+        [{ colspan: '3', width: '51%' }, {}, {}], plain(5), plain(5), plain(5)] },
+      { table: inner, rows: [widths('37%', '2%', '24%', '37%'), plain(4), plain(4), plain(4)] },
+    ]);
+  }));

@@ -150,3 +150,89 @@ describe('repeated NITs', () => {
       }));
   }
 });
+
+// The check digit worked out here from its rule, apart from the page: the body
+// is weighed from its right end, the last body character by 2, the one before
+// by 3 and so on; a blank weighs as 0. 11 minus the sum's remainder gives the
+// digit; 10 is written K and 11 is written 0.
+function checkDigit(body) {
+  let sum = 0;
+  for (let i = body.length - 1, weight = 2; i >= 0; i--, weight++) {
+    if (body[i] !== ' ') sum += weight * (body.charCodeAt(i) - 48);
+  }
+  const v = 11 - (sum % 11);
+  return v === 10 ? 'K' : v === 11 ? '0' : String(v);
+}
+
+// A small seeded generator (mulberry32), so that every run tries the same NITs.
+function seeded(seed) {
+  let a = seed >>> 0;
+  return () => {
+    a = (a + 0x6d2b79f5) >>> 0;
+    let t = Math.imul(a ^ (a >>> 15), 1 | a);
+    t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+
+// Random bodies of 1 to 12 digits (no leading zero), each with its right
+// check digit and with a wrong one, and, where it fits in the field's 13
+// characters, with a blank inside.
+function randomNits(seed) {
+  const random = seeded(seed);
+  const pick = (text) => text[Math.floor(random() * text.length)];
+  const nits = [];
+  for (let length = 1; length <= 12; length++) {
+    for (let n = 0; n < 4; n++) {
+      let body = pick('123456789');
+      while (body.length < length) body += pick('0123456789');
+      const right = checkDigit(body);
+      let wrong = right;
+      while (wrong === right) wrong = pick('0123456789K');
+      // A blank somewhere between the first character and the check digit.
+      const at = 1 + Math.floor(random() * body.length);
+      const blanked = length < 12 ? (body + right).slice(0, at) + ' ' + (body + right).slice(at) : null;
+      nits.push({ body, right, wrong, blanked });
+    }
+  }
+  return nits;
+}
+
+describe('check digit against its rule', () => {
+  const nits = randomNits(57);
+  const rights = nits.map((n) => n.right);
+  assert.ok(rights.includes('K') && rights.includes('0'), 'the seed gives no K or no 0 check digit');
+
+  test('taxpayer: right digits pass, wrong ones are refused, blanks inside are dropped', () =>
+    withPage(browser, {}, async (form) => {
+      for (const { body, right, wrong, blanked } of nits) {
+        const cases = [[body + right, body + right, false], [body + wrong, body + wrong, true]];
+        if (blanked) cases.push([blanked, body + right, false]);
+        for (const [typed, after, refused] of cases) {
+          form.clearAlerts();
+          await form.leave('c2', typed);
+          assert.equal(await form.value('c2'), after, `"${typed}"`);
+          assert.deepEqual(form.alertTexts(), refused ? [TAXPAYER_ERROR] : [], `"${typed}"`);
+        }
+      }
+    }));
+
+  test('accountant: blanks inside stay and weigh as zeros', () =>
+    withPage(browser, {}, async (form) => {
+      for (const { body, right, wrong, blanked } of nits) {
+        const typings = [body + right, body + wrong];
+        if (blanked) {
+          // The blank shifts the weights of the characters before it.
+          const spaced = blanked.slice(0, -1);
+          typings.push(blanked, spaced + checkDigit(spaced));
+        }
+        for (const typed of typings) {
+          const refused = typed.at(-1) !== checkDigit(typed.slice(0, -1));
+          form.clearAlerts();
+          await form.leave('c4', typed);
+          assert.equal(await form.value('c4'), typed);
+          assert.deepEqual(form.alertTexts(), refused ? [checkDigitError('Otorgo autorización', 1)] : [], `"${typed}"`);
+        }
+      }
+    }));
+});
