@@ -111,13 +111,14 @@ CZadevadizi57View::CZadevadizi57View(QWidget* parent)
     emit printDone(success);
   };
   connect(this, &QWebEngineView::printFinished, this, done);
+  connect(m_page, &QWebEnginePage::pdfPrintingFinished, this,
+          [done](const QString&, bool success) { done(success); });
+  // A reopened declaration's texts go in once its fresh page has loaded.
   connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
     if (ok && !m_fillScript.isEmpty())
       m_page->runJavaScript(std::exchange(m_fillScript, QString()),
                             QWebEngineScript::ApplicationWorld);
   });
-  connect(m_page, &QWebEnginePage::pdfPrintingFinished, this,
-          [done](const QString&, bool success) { done(success); });
 }
 
 CZadevadizi57View::~CZadevadizi57View() {
