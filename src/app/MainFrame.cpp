@@ -47,6 +47,10 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), m_view(nullptr) {
   AddAction(Command::FileOpen, QStringLiteral("Abrir"),
             QStringLiteral("Abre un documento ya existente\nAbrir"))
       ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  AddAction(Command::FileReopen, QStringLiteral("Abrir &declaración...\tCtrl+Mayús+O"),
+            QStringLiteral("Abre una declaración generada para revisarla o corregirla\n"
+                           "Abrir declaración"))
+      ->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
   // The menu shows Ctrl+G and Ctrl+I, so those keys work; Ctrl+S and Ctrl+P too.
   AddAction(Command::FileSave, QStringLiteral("&Guardar\tCtrl+G"),
             QStringLiteral("Guarda el documento activo\nGuardar"))
@@ -122,6 +126,7 @@ QAction* CMainFrame::Action(Command command) const {
 void CMainFrame::CreateMenus() {
   QMenu* file = menuBar()->addMenu(QStringLiteral("&Archivo"));
   file->addAction(Action(Command::FileNew));
+  file->addAction(Action(Command::FileReopen));
   file->addAction(Action(Command::FileSave));
   file->addSeparator();
   file->addAction(Action(Command::FilePrint));

@@ -1,12 +1,16 @@
 #include "Zadevadizi57App.h"
 
 #include "AcercaDeDlg.h"
+#include "DeclarationOutput.h"
 #include "MainFrame.h"
+#include "OutputScreen.h"
+#include "ReopenedDeclaration.h"
 #include "ResScheme.h"
 #include "Zadevadizi57View.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -89,6 +93,8 @@ bool CZadevadizi57App::InitInstance(const QStringList& arguments) {
   connect(m_frame->Action(C::FileNew), &QAction::triggered, this, &CZadevadizi57App::OnFileNew);
   connect(m_frame->Action(C::FileOpen), &QAction::triggered, this,
           &CZadevadizi57App::OnFileOpen);
+  connect(m_frame->Action(C::FileReopen), &QAction::triggered, this,
+          &CZadevadizi57App::OnFileReopen);
   connect(m_frame->Action(C::AppExit), &QAction::triggered, this,
           &CZadevadizi57App::OnAppExit);
   connect(m_frame->Action(C::AppAbout), &QAction::triggered, this,
@@ -138,6 +144,35 @@ bool CZadevadizi57App::OpenDocumentFile(const QString& path) {
   // The file's content plays no part: the document takes only its name.
   m_document.SetPathName(QFileInfo(path).absoluteFilePath());
   UpdateFrame();
+  return true;
+}
+
+void CZadevadizi57App::OnFileReopen() {
+  if (!m_frame) return;
+  // The folder of the last declaration generated in this run, else home.
+  const QString last = m_frame->View()->Output().m_archivo;
+  QString folder = QFileInfo(last).absolutePath();
+  if (last.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
+  QFileDialog dialog(m_frame.get(), QStringLiteral("Abrir declaración"), folder);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  // The sealed files have no extension; their viewable copies match too.
+  dialog.setNameFilters({QStringLiteral("Declaraciones ZEQ-57 (ZEQ-*)"),
+                         QStringLiteral("Todos los archivos (*)")});
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  ReopenDeclaration(dialog.selectedFiles().constFirst());
+}
+
+bool CZadevadizi57App::ReopenDeclaration(const QString& path) {
+  if (!m_frame) return false;
+  CReopenedDeclaration declaration;
+  QString error;
+  if (!ReadDeclarationFile(path, declaration, error)) {
+    COutputScreen(m_frame->View()).ShowMessage(QLatin1String(kReopenCaption), error);
+    return false;
+  }
+  m_document.SetPathName(QFileInfo(declaration.path).absoluteFilePath());
+  m_frame->SetDocumentTitle(m_document.GetTitle());
+  m_frame->View()->LoadFilled(declaration.fields);
   return true;
 }
 

@@ -35,6 +35,12 @@ public:
   // Opens `path` as the document: reads nothing, reloads the page. False,
   // after the message, when the file cannot be opened; nothing changes then.
   bool OpenDocumentFile(const QString& path);
+  // A generated declaration, checked, fills a fresh form to be corrected.
+  void OnFileReopen();
+  // Opens the declaration in `path`, or the one beside the viewable copy
+  // `path`. False, after the message, when it cannot be opened; the form and
+  // the caption stay as they were then.
+  bool ReopenDeclaration(const QString& path);
   void OnAppExit();
   void OnAppAbout();
 

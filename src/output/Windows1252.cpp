@@ -48,3 +48,14 @@ bool FitsWindows1252(QStringView text) {
   ForEachByte(text, [&fits](int b) { fits = fits && b >= 0; });
   return fits;
 }
+
+QString FromWindows1252(QByteArrayView bytes) {
+  QString text;
+  text.reserve(bytes.size());
+  for (const char byte : bytes) {
+    const auto b = static_cast<unsigned char>(byte);
+    const char16_t high = b >= 0x80 && b <= 0x9F ? kHighRow[b - 0x80] : 0;
+    text.append(QChar(high != 0 ? high : char16_t{b}));
+  }
+  return text;
+}

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
 #include <QStringView>
 
 // Each character becomes its Windows-1252 byte; a character the code page
@@ -12,3 +14,6 @@ QByteArray ToWindows1252(QStringView text);
 
 // True when every character of `text` has a Windows-1252 byte.
 bool FitsWindows1252(QStringView text);
+
+// Each byte becomes its character: the reverse of ToWindows1252.
+QString FromWindows1252(QByteArrayView bytes);

@@ -7,12 +7,16 @@
 #include "ResScheme.h"
 
 #include <QContextMenuEvent>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+
+#include <utility>
 
 namespace {
 
@@ -26,6 +30,28 @@ void AddDocumentScript(QWebEngineProfile& profile, const QString& name, const QS
   script.setRunsOnSubFrames(false);
   profile.scripts()->insert(script);
 }
+
+// Puts texts into the form's fields as values, never as markup or script.
+// A value set by script is not held to the field's maxlength, so the text is
+// cut here. It runs in a world of its own: the page's scripts can neither
+// see nor change it, and share only the fields with it. The texts follow as
+// a JSON object, which is a script literal.
+const char kFillScript[] = R"((function (values) {
+  'use strict';
+  function fill() {
+    Object.keys(values).forEach(function (name) {
+      var field = document.getElementById(name);
+      if (!field || field.tagName !== 'INPUT') return;
+      var text = String(values[name]);
+      if (field.maxLength >= 0 && text.length > field.maxLength)
+        text = text.substring(0, field.maxLength);
+      field.value = text;
+    });
+  }
+  // The page's onload sets the default dates; the texts come after it.
+  if (document.readyState === 'complete') fill();
+  else window.addEventListener('load', fill, { once: true });
+}))";
 
 }  // namespace
 
@@ -84,6 +110,12 @@ CZadevadizi57View::CZadevadizi57View(QWidget* parent)
   connect(this, &QWebEngineView::printFinished, this, done);
   connect(m_page, &QWebEnginePage::pdfPrintingFinished, this,
           [done](const QString&, bool success) { done(success); });
+  // A reopened declaration's texts go in once its fresh page has loaded.
+  connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+    if (ok && !m_fillScript.isEmpty())
+      m_page->runJavaScript(std::exchange(m_fillScript, QString()),
+                            QWebEngineScript::ApplicationWorld);
+  });
 }
 
 CZadevadizi57View::~CZadevadizi57View() {
@@ -102,7 +134,19 @@ void CZadevadizi57View::contextMenuEvent(QContextMenuEvent* event) {
   menu->popup(event->globalPos());
 }
 
-void CZadevadizi57View::OnInitialUpdate() { m_page->load(FormPageUrl()); }
+void CZadevadizi57View::OnInitialUpdate() {
+  m_fillScript.clear();
+  m_page->load(FormPageUrl());
+}
+
+void CZadevadizi57View::LoadFilled(const QMap<QString, QString>& fields) {
+  QJsonObject values;
+  for (auto it = fields.cbegin(); it != fields.cend(); ++it) values.insert(it.key(), it.value());
+  OnInitialUpdate();
+  m_fillScript = QLatin1String(kFillScript) + QLatin1Char('(') +
+                 QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact)) +
+                 QStringLiteral(");");
+}
 
 void CZadevadizi57View::GeneraArchivo(const QString& cadenaxml, const QString& numformulario,
                                       const QString& cadenahtml,

@@ -3,6 +3,8 @@
 // Print commands that concern the page.
 #pragma once
 
+#include <QMap>
+#include <QString>
 #include <QWebEngineView>
 
 #include <memory>
@@ -22,6 +24,11 @@ public:
   // Loads the form page anew: at start, on New and on Open. What was typed is
   // lost; the recorded texts of the last generation are kept.
   void OnInitialUpdate();
+
+  // Loads the form page anew and, once it has loaded, puts each text of
+  // `fields` (field name -> text) into that field as plain text, cut to the
+  // field's maximum length, as if the taxpayer had typed it.
+  void LoadFilled(const QMap<QString, QString>& fields);
 
   // The page's generate request and the Save command.
   void GeneraArchivo(const QString& cadenaxml, const QString& numformulario,
@@ -53,4 +60,5 @@ private:
   std::unique_ptr<COutputScreen> m_screen;
   std::unique_ptr<CDeclarationOutput> m_output;
   std::unique_ptr<QPrinter> m_printer;  // alive until printFinished
+  QString m_fillScript;                  // run once the page being loaded is there
 };

@@ -60,6 +60,44 @@ QStringList FilesUnder(const QString& folder) {
   return files;
 }
 
+// A NIT with the check digit the page computes for `body`.
+QString Nit(const QString& body) {
+  const int length = body.size() + 1;
+  int sum = 0;
+  for (int k = 0; k < body.size(); ++k) sum += body[k].digitValue() * (length - k);
+  const int v = 11 - sum % 11;
+  return body + (v == 10 ? QStringLiteral("K") : v == 11 ? QStringLiteral("0") : QString::number(v));
+}
+
+// The declaration document a sealed file holds, read back with the sealing's reader.
+QByteArray Unseal(const QString& path) {
+  SealReadResult read;
+  std::string error;
+  if (!ReadSealedText(ReadAll(path).toStdString(), read, error)) return QByteArray();
+  return QByteArray::fromStdString(read.document);
+}
+
+// What the open dialog showed before it was answered.
+struct CShownDialog {
+  QString title;
+  QString folder;
+  QStringList filters;
+};
+
+// Answers a file dialog by typing `file` into its name and pressing Enter.
+ModalScript::Step AnswerOpen(const QString& file, CShownDialog* shown) {
+  return [file, shown](QWidget* widget) {
+    auto* dialog = qobject_cast<QFileDialog*>(widget);
+    QVERIFY(dialog);
+    if (shown) *shown = {dialog->windowTitle(), dialog->directory().absolutePath(),
+                         dialog->nameFilters()};
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name);
+    name->setText(file);
+    QTest::keyClick(name, Qt::Key_Return);
+  };
+}
+
 // Answers the destination folder dialog with `folder`, or cancels it.
 ModalScript::Step AnswerFolder(const QString& folder) {
   return [folder](QWidget* dialog) {
@@ -162,6 +200,30 @@ private:
 
   QString Serial() { return Js(QStringLiteral("document.C.c1.value")).toString(); }
 
+  // Every field a declaration carries, as the page holds it now.
+  QStringList FormValues() {
+    return Js(QStringLiteral(
+                  "['c2', 'c3', 'c4', 'dia5', 'mes5', 'anio5', 'c5', 'c6', 'dia7', 'mes7', "
+                  "'anio7', 'c7', 'c8', 'dia9', 'mes9', 'anio9', 'c9', 'c10', 'c11', 'c12']"
+                  ".map(function (n) { return document.C[n].value; })"))
+        .toStringList();
+  }
+
+  // New, waiting until the fresh page has taken the place of the one shown.
+  void NewForm() {
+    Js(QStringLiteral("window.zeqViejo = 1"));
+    Frame()->Action(C::FileNew)->trigger();
+    QVERIFY(QTest::qWaitFor([&] { return Js("window.zeqViejo === undefined").toBool(); }, 15000));
+    QVERIFY(WaitForFreshPage());
+  }
+
+  // Marks the loaded page; a reload loses the mark.
+  void MarkPage() { Js(QStringLiteral("window.zeqMarca = 7; document.C.c3.value = 'Sin cambios'")); }
+  bool PageStillMarked() {
+    return Js(QStringLiteral("window.zeqMarca === 7 && document.C.c3.value === 'Sin cambios'"))
+        .toBool();
+  }
+
   // Presses "Generar" with the scripted answers, until they are all used.
   void Generate(ModalScript& script) {
     Js(QStringLiteral("document.C.validar.click()"));
@@ -193,7 +255,8 @@ private slots:
                         ? item->text()
                         : item->text() + QLatin1Char('\t') +
                               item->shortcut().toString(QKeySequence::NativeText));
-    QCOMPARE(fileItems, (QStringList{"&Nuevo\tCtrl+N", "&Guardar\tCtrl+G", "-",
+    QCOMPARE(fileItems, (QStringList{"&Nuevo\tCtrl+N", "Abrir &declaración...\tCtrl+Mayús+O",
+                                     "&Guardar\tCtrl+G", "-",
                                      "&Imprimir...\tCtrl+I", "-", "&Salir"}));
 
     QList<QAction*> expected{Frame()->Action(C::FileNew), Frame()->Action(C::FileSave), nullptr,
@@ -572,6 +635,186 @@ private slots:
     QCOMPARE(text, missing + QStringLiteral("\nImposible encontrar este archivo.\n"
                                             "Compruebe que la ruta y el nombre de archivo son correctos"));
     QCOMPARE(Frame()->windowTitle(), QStringLiteral("cualquiera - Zadevadizi57"));
+  }
+
+  void reopenRoundTrip_data() {
+    QTest::addColumn<QStringList>("typing");  // field, text, field, text...
+    QTest::addColumn<bool>("viaCopy");        // the viewable copy is chosen
+    QTest::newRow("one accountant")
+        << QStringList{"c2", Nit("1000"), "c3", "Ana López", "c4", Nit("2000")} << false;
+    QTest::newRow("three and three")
+        << QStringList{"c2", Nit("3000"), "c3", "Tres y Tres, S.A.", "c4", Nit("3001"),
+                       "dia5", "5", "mes5", "1", "anio5", "2025", "c6", Nit("3002"),
+                       "dia7", "31", "mes7", "12", "anio7", "24", "c8", Nit("3003"),
+                       "c10", Nit("3004"), "c11", Nit("3005"), "c12", Nit("3006")}
+        << true;
+    QTest::newRow("accents and hostile values")
+        << QStringList{"c2", Nit("4000"),
+                       "c3", QStringLiteral("Ñúñez & Cía. \"La <b>Única</b>\" 'x' </script>"
+                                            "<img src=x onerror=\"alert(1)\"> ]]> x]]]]>>"),
+                       "c10", Nit("4001")}
+        << false;
+  }
+
+  void reopenRoundTrip() {
+    QFETCH(QStringList, typing);
+    QFETCH(bool, viaCopy);
+    NewForm();
+    for (int i = 0; i + 1 < typing.size(); i += 2) TypeInto(typing[i], typing[i + 1]);
+    const QStringList typed = FormValues();
+
+    ModalScript generate;
+    generate.Then(AnswerFolder(m_out.path()));
+    generate.Then(Acknowledge(nullptr, nullptr));
+    Generate(generate);
+    const QString first = View()->Output().m_archivo;
+    const QByteArray firstDocument = Unseal(first);
+    QVERIFY(!firstDocument.isEmpty());
+    const QString recordedCopy = View()->Output().m_cadenahtml;
+
+    NewForm();
+    ModalScript open;
+    CShownDialog shown;
+    open.Then(AnswerOpen(viaCopy ? first + QStringLiteral(".htm") : first, &shown));
+    PressKey(Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(QTest::qWaitFor([&] { return open.Done(); }, 10000));
+    QCOMPARE(shown.title, QStringLiteral("Abrir declaración"));
+    QCOMPARE(shown.folder, QFileInfo(first).absolutePath());  // where it was just generated
+    QCOMPARE(shown.filters, (QStringList{"Declaraciones ZEQ-57 (ZEQ-*)", "Todos los archivos (*)"}));
+
+    QVERIFY(QTest::qWaitFor([&] { return FormValues() == typed; }, 10000));
+    QCOMPARE(FormValues(), typed);
+    QCOMPARE(Frame()->windowTitle(), QFileInfo(first).fileName() + QStringLiteral(" - Zadevadizi57"));
+    QCOMPARE(View()->Output().m_archivo, first);
+    QCOMPARE(View()->Output().m_cadenahtml, recordedCopy);
+
+    // Generated again as it stands: the same document on a new page.
+    ModalScript again;
+    again.Then(AnswerFolder(m_out.path()));
+    again.Then(Acknowledge(nullptr, nullptr));
+    Generate(again);
+    const auto withoutSerial = [](const QByteArray& document) {
+      return QString::fromLatin1(document).replace(
+          QRegularExpression(QStringLiteral("^ <FORMULARIO NUMERO=\"\\d{8}\">")), QString());
+    };
+    const QByteArray second = Unseal(View()->Output().m_archivo);
+    QVERIFY(second.startsWith(" <FORMULARIO NUMERO=\"" + Serial().toLatin1() + "\">"));
+    QCOMPARE(withoutSerial(second), withoutSerial(firstDocument));
+  }
+
+  void reopenRefusesWhatHoldsNoIntactDeclarationAndKeepsTheForm() {
+    const QByteArray good = ReadAll(View()->Output().m_archivo);
+    QVERIFY(good.size() > 800);
+    QDir(m_out.path()).mkdir(QStringLiteral("malos"));
+    const QString folder = m_out.filePath(QStringLiteral("malos"));
+    std::string foreign;
+    QVERIFY(SealDeclaration("<FORMULARIO>hola</FORMULARIO>", foreign) == 0);
+    QByteArray changed = good;
+    changed[500] = changed[500] == 'A' ? 'B' : 'A';
+
+    const struct {
+      const char* name;
+      QByteArray bytes;  // null: no file; "/": a folder
+      const char* chosen;
+      QString says;
+    } cases[] = {
+        {"one character changed", changed, "ZEQ-1", QStringLiteral("está dañado: fue cambiado o cortado")},
+        {"cut short", good.left(good.size() - 9), "ZEQ-2", QStringLiteral("está dañado: fue cambiado o cortado")},
+        {"LF line ends", QByteArray(good).replace("\r\n", "\n"), "ZEQ-3",
+         QStringLiteral("sus saltos de línea fueron cambiados")},
+        {"empty", QByteArray(""), "ZEQ-4", QStringLiteral("está vacío")},
+        {"a folder", QByteArray("/"), "ZEQ-5", QStringLiteral("es una carpeta")},
+        {"a foreign document", QByteArray::fromStdString(foreign), "ZEQ-6",
+         QStringLiteral("no contiene una declaración ZEQ-57")},
+        {"a copy without its sealed file", QByteArray("<html></html>\n"), "ZEQ-7.htm",
+         QStringLiteral("que debe estar junto a la copia")},
+        {"a missing file", QByteArray(), "ZEQ-8", QStringLiteral("No se encontró el archivo")},
+    };
+    bool first = true;
+    for (const auto& c : cases) {
+      const QString path = folder + QLatin1Char('/') + QLatin1String(c.chosen);
+      if (c.bytes == "/") QVERIFY(QDir().mkdir(path));
+      else if (!c.bytes.isNull()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+      }
+      MarkPage();
+      const QString title = Frame()->windowTitle();
+      // The command with its dialog once; the rest straight to the file.
+      ModalScript script;
+      if (first) script.Then(AnswerOpen(path, nullptr));
+      QString caption, text;
+      bool plain = false;
+      QWidget* owner = nullptr;
+      script.Then([&](QWidget* widget) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        QVERIFY(box);
+        plain = box->icon() == QMessageBox::NoIcon && box->buttons().size() == 1;
+        owner = box->parentWidget();
+        Acknowledge(&caption, &text)(widget);
+      });
+      if (first) {
+        Frame()->Action(C::FileReopen)->trigger();
+        first = false;
+      } else {
+        QVERIFY2(!m_app->ReopenDeclaration(path), c.name);
+      }
+      QVERIFY2(QTest::qWaitFor([&] { return script.Done(); }, 10000), c.name);
+      QCOMPARE(caption, QStringLiteral("Zedovazive ZEQ-57"));
+      QVERIFY2(text.startsWith(QStringLiteral("Error:\n")) && text.contains(c.says),
+               qPrintable(QString::fromLatin1(c.name) + QStringLiteral(": ") + text));
+      QVERIFY(plain);
+      QCOMPARE(owner, static_cast<QWidget*>(View()));
+      QTest::qWait(200);
+      QVERIFY2(PageStillMarked(), c.name);
+      QCOMPARE(Frame()->windowTitle(), title);
+    }
+  }
+
+  void reopenedValuesAreTextCutToTheFieldsAndThePageRulesApply() {
+    // A document sealed by other means, with values no form would give.
+    const QString big(100 * 1024, QLatin1Char('y'));
+    const QString script = QStringLiteral(
+        "\"'</script><script>alert(1)</script><img src=x onerror=\"alert(2)\">");
+    const QString document =
+        QStringLiteral(" <FORMULARIO NUMERO=\"1\"> <CODIGO_FORMULARIO>8</CODIGO_FORMULARIO> <NIT>") +
+        script.toHtmlEscaped() + QStringLiteral("</NIT> <NOMBRE><![CDATA[") + script + big +
+        QStringLiteral("]]></NOMBRE> <CASILLAS> <CASILLA ID=\"4\">&lt;img src=x onerror=alert(3)&gt;"
+                       "</CASILLA> <CASILLA ID=\"5\">0</CASILLA> <CASILLA ID=\"7\">&lt;/script&gt;"
+                       "</CASILLA> </CASILLAS> </FORMULARIO> ");
+    std::string sealed;
+    QVERIFY(SealDeclaration(document.toStdString(), sealed) == 0);
+    const QString path = m_out.filePath(QStringLiteral("ZEQ-hostil"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(sealed.data(), static_cast<qint64>(sealed.size()));
+    file.close();
+
+    ModalScript none;
+    QVERIFY(m_app->ReopenDeclaration(path));
+    QVERIFY(QTest::qWaitFor([&] { return Js("document.C.c2.value").toString() == script.left(13); },
+                            10000));
+    QCOMPARE(Js("document.C.c3.value").toString(), script + big);  // no maximum length
+    QCOMPARE(Js("document.C.c4.value").toString(), QStringLiteral("<img src=x onerror=alert(3)>").left(13));
+    QCOMPARE(Js("[document.C.dia5.value, document.C.c5.value, document.C.dia7.value, "
+                "document.C.c7.value].join('|')").toString(),
+             QStringLiteral("|||</script>"));
+    QTest::qWait(500);
+    QCOMPARE(none.Answered(), 0);  // no alert ran
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(Js("[document.title, document.scripts.length, document.images.length].join('|')")
+                 .toString(),
+             QStringLiteral("Zedovazive ZEQ-No. 57|4|0"));
+
+    // The page's own rules see the values: row 1 has a NIT but no day.
+    ModalScript rules;
+    QString text;
+    rules.Then(Acknowledge(nullptr, &text));
+    Js(QStringLiteral("document.C.validar.click()"));
+    QVERIFY(QTest::qWaitFor([&] { return rules.Done(); }, 10000));
+    QVERIFY2(text.startsWith(QStringLiteral("Error:\nDebe terminar de completar el día")),
+             qPrintable(text));
   }
 
   void commandLineFileThatCannotBeOpenedEndsTheProgram() {

@@ -31,6 +31,8 @@ TEST(Windows1252, EncodesEachCharacterToOneByte) {
     SCOPED_TRACE(c.text.toStdString());
     EXPECT_EQ(ToWindows1252(c.text), c.bytes);
     EXPECT_EQ(FitsWindows1252(c.text), c.fits);
+    // Reading the bytes back gives the text again when nothing was lost.
+    if (c.fits) EXPECT_EQ(FromWindows1252(c.bytes), c.text);
   }
 }
 
