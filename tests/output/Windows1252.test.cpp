@@ -32,7 +32,9 @@ TEST(Windows1252, EncodesEachCharacterToOneByte) {
     EXPECT_EQ(ToWindows1252(c.text), c.bytes);
     EXPECT_EQ(FitsWindows1252(c.text), c.fits);
     // Reading the bytes back gives the text again when nothing was lost.
-    if (c.fits) EXPECT_EQ(FromWindows1252(c.bytes), c.text);
+    if (c.fits) {
+      EXPECT_EQ(FromWindows1252(c.bytes), c.text);
+    }
   }
 }
 
