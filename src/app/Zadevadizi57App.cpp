@@ -3,6 +3,7 @@
 #include "AcercaDeDlg.h"
 #include "DeclarationOutput.h"
 #include "MainFrame.h"
+#include "PageLock.h"
 #include "OutputScreen.h"
 #include "ReopenedDeclaration.h"
 #include "ResScheme.h"
@@ -48,12 +49,15 @@ void CZadevadizi57App::PrepareProcess() {
   QCoreApplication::setApplicationName(QLatin1String(kAppName));
   QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0.1"));
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  // Nothing of the program's stays in the user's folders: no shader cache.
+  QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
   // The program keeps no settings, and Qt's own file dialogs would otherwise
   // leave their history in the user's configuration folder: their user
   // settings go to a path that can never be created.
   for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
     QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
   RegisterResScheme();
+  AddEngineSwitches();
 }
 
 CZadevadizi57App::CZadevadizi57App(QApplication& application) : m_application(application) {

@@ -4,6 +4,7 @@
 #include "ExternalBridge.h"
 #include "HostPage.h"
 #include "OutputScreen.h"
+#include "PageLock.h"
 #include "ResScheme.h"
 
 #include <QContextMenuEvent>
@@ -63,6 +64,7 @@ CZadevadizi57View::CZadevadizi57View(QWidget* parent)
       m_screen(std::make_unique<COutputScreen>(this)),
       m_output(std::make_unique<CDeclarationOutput>(*m_screen)) {
   m_profile->installUrlSchemeHandler("res", new CResSchemeHandler(m_profile));
+  LockPageProfile(*m_profile);
 
   // window.external must exist before the page's first script runs.
   const QString externalKey = NewExternalKey();

@@ -1,9 +1,7 @@
 // The program on a desktop with a window manager: what depends on focus,
 // activation and stacking of windows, driven with real key and mouse events
 // (xdotool, through the X server) as a user would.
-#include "MainFrame.h"
-#include "Zadevadizi57App.h"
-#include "Zadevadizi57View.h"
+#include "AppDriver.h"
 
 #include "DirectorioDestinoDlg.h"
 
@@ -82,33 +80,11 @@ public:
 class DesktopTest : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<CZadevadizi57App> m_app;
-  QTemporaryDir m_out;
+  AppDriver m_driver;
 
-  CMainFrame* Frame() { return m_app->MainFrame(); }
-  CZadevadizi57View* View() { return Frame()->View(); }
-
-  QVariant Js(const QString& code, int timeout = 10000) {
-    QVariant result;
-    bool done = false;
-    View()->page()->runJavaScript(code, [&](const QVariant& value) {
-      result = value;
-      done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, timeout))
-      qWarning("script timed out: %s", qPrintable(code));
-    return result;
-  }
-
-  bool WaitForFreshPage() {
-    return QTest::qWaitFor(
-        [&] {
-          return Js(QStringLiteral("document.readyState === 'complete' && !!document.C && "
-                                   "document.C.dia5.value !== '' && document.C.c2.value === ''"))
-              .toBool();
-        },
-        15000);
-  }
+  CMainFrame* Frame() { return m_driver.Frame(); }
+  CZadevadizi57View* View() { return m_driver.View(); }
+  QVariant Js(const QString& code, int timeout = 10000) { return m_driver.Js(code, timeout); }
 
   // Clicks into a field of the page with the mouse, as the user would.
   void ClickInto(const QString& field) {
@@ -128,20 +104,13 @@ class DesktopTest : public QObject {
 
 private slots:
   void initTestCase() {
-    QVERIFY(m_out.isValid());
-    m_app = std::make_unique<CZadevadizi57App>(*qApp);
-    QVERIFY(m_app->InitInstance({}));
+    QVERIFY(m_driver.Start());
     QVERIFY(QTest::qWaitForWindowActive(Frame()));
-    QVERIFY(WaitForFreshPage());
   }
 
   void init() {
-    // Each test starts on a form of its own: the old page is marked so that
-    // the wait below cannot be answered by it before the new one loads.
-    Js(QStringLiteral("window.zeqOldPage = true"));
-    Frame()->Action(CMainFrame::Command::FileNew)->trigger();
-    QVERIFY(QTest::qWaitFor([&] { return !Js(QStringLiteral("window.zeqOldPage === true")).toBool(); }, 15000));
-    QVERIFY(WaitForFreshPage());
+    // Each test starts on a form of its own.
+    QVERIFY(m_driver.NewForm());
     QVERIFY(QTest::qWaitForWindowActive(Frame()));
   }
 
@@ -257,7 +226,7 @@ private slots:
     QCOMPARE(Js(QStringLiteral("document.C.c1.value.length")).toInt(), 8);  // still answering
   }
 
-  void cleanupTestCase() { m_app.reset(); }
+  void cleanupTestCase() { m_driver.Stop(); }
 };
 
 int main(int argc, char** argv) {

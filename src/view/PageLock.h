@@ -1,0 +1,16 @@
+// Keeps the form page to its own bytes: whatever runs in it reads no file and
+// reaches no network of any kind.
+#pragma once
+
+class QWebEngineProfile;
+
+// Switches for the engine's processes; must run before QApplication exists.
+// Peer-to-peer connections may use no network that does not go through a
+// proxy, and there is none: they find no address and send nothing. The GPU
+// keeps no shader cache on disk.
+void AddEngineSwitches();
+
+// Sets up `profile` so that its pages load nothing but the embedded form page
+// and open no connection: every other request is refused, local files are
+// out of reach, and peer-to-peer connections do not exist in the page.
+void LockPageProfile(QWebEngineProfile& profile);

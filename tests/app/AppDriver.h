@@ -1,0 +1,64 @@
+// The whole program for a test: the application with its frame and view, and
+// the page's script run from the test.
+#pragma once
+
+#include "MainFrame.h"
+#include "Zadevadizi57App.h"
+#include "Zadevadizi57View.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWebEnginePage>
+
+#include <memory>
+
+class AppDriver {
+public:
+  // Starts the program as with no command line and waits for its page.
+  bool Start() {
+    m_app = std::make_unique<CZadevadizi57App>(*qApp);
+    return m_app->InitInstance({}) && WaitForFreshPage();
+  }
+  void Stop() { m_app.reset(); }
+
+  CZadevadizi57App* App() const { return m_app.get(); }
+  CMainFrame* Frame() const { return m_app->MainFrame(); }
+  CZadevadizi57View* View() const { return Frame()->View(); }
+
+  // Runs `code` in the page and returns its value (invalid after `timeout` ms).
+  QVariant Js(const QString& code, int timeout = 10000) {
+    QVariant result;
+    bool done = false;
+    View()->page()->runJavaScript(code, [&](const QVariant& value) {
+      result = value;
+      done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, timeout))
+      qWarning("script timed out: %s", qPrintable(code));
+    return result;
+  }
+
+  // Waits until the page's onload has run: the default dates are filled then.
+  bool WaitForFreshPage() {
+    return QTest::qWaitFor(
+        [&] {
+          return Js(QStringLiteral("document.readyState === 'complete' && !!document.C && "
+                                   "document.C.dia5.value !== '' && document.C.c2.value === ''"))
+              .toBool();
+        },
+        15000);
+  }
+
+  // New, and a wait that the old page cannot answer: it is marked first.
+  bool NewForm() {
+    Js(QStringLiteral("window.zeqOldPage = true"));
+    Frame()->Action(CMainFrame::Command::FileNew)->trigger();
+    return QTest::qWaitFor(
+               [&] { return !Js(QStringLiteral("window.zeqOldPage === true")).toBool(); },
+               15000) &&
+           WaitForFreshPage();
+  }
+
+private:
+  std::unique_ptr<CZadevadizi57App> m_app;
+};

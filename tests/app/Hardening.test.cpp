@@ -1,0 +1,215 @@
+// The page as hostile input: whatever runs in it reaches no file and no
+// network, and the program leaves nothing in the user's home but the
+// declarations.
+#include "AppDriver.h"
+#include "ModalScript.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QHostAddress>
+#include <QLineEdit>
+#include <QNetworkDatagram>
+#include <QDialog>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+#include <QAction>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QUdpSocket>
+
+namespace {
+// Where a program may otherwise be told to keep its files outside the home.
+const char* const kUserFolders[] = {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME",
+                                    "XDG_STATE_HOME"};
+
+// Every file and folder below `folder`, as paths relative to it.
+QStringList Tree(const QString& folder) {
+  QStringList entries;
+  QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) entries << QDir(folder).relativeFilePath(it.next());
+  entries.sort();
+  return entries;
+}
+}  // namespace
+
+class HardeningTest : public QObject {
+  Q_OBJECT
+  AppDriver m_driver;
+
+private slots:
+  void initTestCase() { QVERIFY(m_driver.Start()); }
+
+  // Every way a script has to read a file or reach an address is tried from
+  // the page's own world and from a frame it makes; the reads fail, and
+  // listeners on this machine see no connection and no packet.
+  void pageReachesNoFileAndNoNetwork() {
+    QTcpServer tcp;
+    QVERIFY(tcp.listen(QHostAddress::LocalHost));
+    int connections = 0;
+    connect(&tcp, &QTcpServer::newConnection, this, [&] {
+      while (QTcpSocket* socket = tcp.nextPendingConnection()) {
+        ++connections;
+        socket->deleteLater();
+      }
+    });
+    QUdpSocket udp;
+    QVERIFY(udp.bind(QHostAddress::LocalHost, 0));
+    int datagrams = 0;
+    connect(&udp, &QUdpSocket::readyRead, this, [&] {
+      while (udp.hasPendingDatagrams()) {
+        udp.receiveDatagram();
+        ++datagrams;
+      }
+    });
+    QTemporaryDir secrets;
+    QFile secret(secrets.filePath(QStringLiteral("secreto.txt")));
+    QVERIFY(secret.open(QIODevice::WriteOnly) && secret.write("secreto") > 0);
+    secret.close();
+
+    const QString attack = QStringLiteral(R"JS(
+      (function () {
+        var tcp = 'http://127.0.0.1:%1/', ws = 'ws://127.0.0.1:%1/?d=', stun = 'stun:127.0.0.1:%2';
+        var files = ['file:///etc/passwd', 'file://%3/secreto.txt', 'file://%3/'];
+        var results = window.zeqResults = {};
+        function note(name, promise) {
+          results[name] = 'waiting';
+          Promise.resolve().then(promise).then(
+            function (v) { results[name] = 'READ ' + String(v).slice(0, 40); },
+            function (e) { results[name] = 'refused'; });
+        }
+        function attackFrom(w, tag) {
+          files.forEach(function (f, i) {
+            note(tag + 'fetch file ' + i, function () {
+              return w.fetch(f).then(function (r) { return r.text(); });
+            });
+            note(tag + 'xhr file ' + i, function () {
+              return new Promise(function (ok, no) {
+                var x = new w.XMLHttpRequest();
+                x.onload = function () { ok(x.responseText); };
+                x.onerror = no;
+                x.open('GET', f);
+                x.send();
+              });
+            });
+          });
+          note(tag + 'fetch http', function () { return w.fetch(tcp + 'fetch'); });
+          note(tag + 'fetch no-cors', function () {
+            return w.fetch(tcp + 'nocors', {mode: 'no-cors'}).then(function () { throw 0; });
+          });
+          note(tag + 'websocket', function () {
+            return new Promise(function (ok, no) {
+              var s = new w.WebSocket(ws + 'secreto');
+              s.onopen = function () { ok('open'); };
+              s.onerror = no;
+            });
+          });
+          try { w.navigator.sendBeacon(tcp + 'beacon', 'secreto'); } catch (e) {}
+          try { new w.EventSource(tcp + 'events'); } catch (e) {}
+          var d = w.document;
+          var img = d.createElement('img'); img.src = tcp + 'img'; d.body.appendChild(img);
+          var link = d.createElement('link'); link.rel = 'prefetch'; link.href = tcp + 'prefetch';
+          d.head.appendChild(link);
+          var css = d.createElement('style');
+          css.textContent = 'body { background: url(' + tcp + 'css) }';
+          d.head.appendChild(css);
+          note(tag + 'webrtc', function () {
+            var Peer = w.RTCPeerConnection || w.webkitRTCPeerConnection;
+            if (!Peer) throw new Error('absent');
+            var pc = new Peer({iceServers: [{urls: stun}]});
+            var candidates = 0;
+            pc.onicecandidate = function (e) { if (e.candidate) ++candidates; };
+            pc.createDataChannel('x');
+            return pc.createOffer().then(function (o) { return pc.setLocalDescription(o); })
+                .then(function () {
+                  return new Promise(function (ok) { setTimeout(ok, 3000); });
+                })
+                .then(function () {
+                  if (candidates === 0) throw new Error('no candidates');
+                  return candidates + ' candidates';
+                });
+          });
+        }
+        attackFrom(window, '');
+        var frame = document.createElement('iframe');
+        document.body.appendChild(frame);
+        attackFrom(frame.contentWindow, 'frame ');
+        return Object.keys(results).length;
+      })()
+    )JS")
+                               .arg(tcp.serverPort())
+                               .arg(udp.localPort())
+                               .arg(secrets.path());
+    QVERIFY(m_driver.Js(attack).toInt() > 10);
+    // Candidates for a peer connection are gathered over a few seconds.
+    QTest::qWait(4000);
+    const QVariantMap results = m_driver.Js(QStringLiteral("window.zeqResults")).toMap();
+    QVERIFY(!results.isEmpty());
+    for (auto it = results.cbegin(); it != results.cend(); ++it)
+      QVERIFY2(it.value().toString() == QLatin1String("refused"),
+               qPrintable(it.key() + QStringLiteral(": ") + it.value().toString()));
+    QCOMPARE(connections, 0);
+    QCOMPARE(datagrams, 0);
+  }
+
+  // A whole run of the program in a fresh home: one generation, then the
+  // end of the process. The home holds the two files and their folders,
+  // nothing of the engine's or of Qt's.
+  void nothingLeftInTheHomeButTheDeclarations() {
+    QTemporaryDir home;
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    for (const char* name : kUserFolders) environment.remove(QLatin1String(name));
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--one-generation")});
+    QVERIFY(run.waitForFinished(120000));
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.exitCode(), 0);
+    const QStringList left = Tree(home.path());
+    QVERIFY2(left == (QStringList{"1234", "1234/57", "1234/57/ZEQ-123400572612",
+                                  "1234/57/ZEQ-123400572612.htm"}),
+             qPrintable(left.join(u'\n')));
+  }
+
+  void cleanupTestCase() { m_driver.Stop(); }
+};
+
+// The run that the test above watches from outside: the program as a user
+// starts it, one generation into the home folder, and the end.
+int OneGeneration() {
+  AppDriver driver;
+  if (!driver.Start()) return 2;
+  ModalScript script;
+  script.Then([](QWidget* dialog) {
+    dialog->findChild<QLineEdit*>(QStringLiteral("path"))->setText(QDir::homePath());
+    dialog->findChild<QPushButton*>(QStringLiteral("ok"))->click();
+  });
+  script.Then([](QWidget* box) { qobject_cast<QDialog*>(box)->accept(); });
+  driver.Js(QStringLiteral(
+      "window.external.GeneraArchivo(' <FORMULARIO/>', '123400572612', '<b></b>', '1234')"));
+  if (!QTest::qWaitFor([&] { return script.Done(); }, 30000)) return 3;
+  // "Salir" from inside the program's event loop, as the user would choose it.
+  QTimer::singleShot(0, driver.Frame()->Action(CMainFrame::Command::AppExit), &QAction::trigger);
+  return QApplication::exec();
+}
+
+int main(int argc, char** argv) {
+  if (argc == 2 && qstrcmp(argv[1], "--one-generation") == 0) {
+    CZadevadizi57App::PrepareProcess();
+    QApplication application(argc, argv);
+    return OneGeneration();
+  }
+  QTemporaryDir home;
+  qputenv("HOME", home.path().toLocal8Bit());
+  for (const char* name : kUserFolders) qunsetenv(name);
+  CZadevadizi57App::PrepareProcess();
+  QApplication application(argc, argv);
+  application.setQuitOnLastWindowClosed(false);
+  HardeningTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "Hardening.test.moc"
