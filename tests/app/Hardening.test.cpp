@@ -2,6 +2,8 @@
 // network, and the program leaves nothing in the user's home but the
 // declarations.
 #include "AppDriver.h"
+#include "DeclarationOutput.h"
+#include "ExternalBridge.h"
 #include "ModalScript.h"
 
 #include <QDir>
@@ -151,6 +153,64 @@ private slots:
                qPrintable(it.key() + QStringLiteral(": ") + it.value().toString()));
     QCOMPARE(connections, 0);
     QCOMPARE(datagrams, 0);
+  }
+
+  // The page reaches the program through window.external.GeneraArchivo and
+  // nothing else: no channel object in its world, and the engine's prompt
+  // and confirm boxes, which carry the call, answer no other script.
+  void pageReachesTheHostOnlyThroughGeneraArchivo() {
+    const QString before = m_driver.View()->Output().m_nitcontribuyente;
+    ModalScript none;  // no window may open: nothing answers one
+    QCOMPARE(m_driver.Js(QStringLiteral("typeof qt + ' ' + typeof QWebChannel")).toString(),
+             QStringLiteral("undefined undefined"));
+    QCOMPARE(m_driver.Js(QStringLiteral(
+                 "[prompt('GeneraArchivo', '1:a1:b1:c4:4567'), prompt(), confirm('¿Seguro?')]"
+                 ".map(String).join(' ')"))
+                 .toString(),
+             QStringLiteral("null null false"));
+    QTest::qWait(300);
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(m_driver.View()->Output().m_nitcontribuyente, before);
+
+    // What the page's scripts replace does not change the call.
+    ModalScript cancel;
+    cancel.Then([](QWidget* dialog) {
+      dialog->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
+    });
+    m_driver.Js(QStringLiteral(
+        "window.prompt = function () { throw new Error('prompt') };"
+        "Reflect.apply = function () { throw new Error('apply') };"
+        "String.prototype.slice = function () { return 'x' };"
+        "window.external.GeneraArchivo(' <FORMULARIO/>', '1', '<b></b>', '9876')"));
+    QVERIFY(QTest::qWaitFor([&] { return cancel.Done(); }, 10000));
+    QCOMPARE(m_driver.View()->Output().m_nitcontribuyente, QStringLiteral("9876"));
+  }
+
+  // The program's side reads exactly four texts from what the page's script
+  // sends, and nothing from anything else.
+  void hostTakesExactlyFourTexts_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("texts");
+    const QStringList none;
+    QTest::newRow("four") << "1:a2:bc0:3:d:e" << QStringList{"a", "bc", "", "d:e"};
+    QTest::newRow("length counts UTF-16 units")
+        << QStringLiteral("2:\U0001F600") + "1:ñ0:0:" << QStringList{QStringLiteral("\U0001F600"), "ñ", "", ""};
+    QTest::newRow("three") << "1:a1:b1:c" << none;
+    QTest::newRow("five") << "1:a1:b1:c1:d1:e" << none;
+    QTest::newRow("text longer than said") << "1:a1:b1:c1:dd" << none;
+    QTest::newRow("text shorter than said") << "1:a1:b1:c9:d" << none;
+    QTest::newRow("no length") << ":a1:b1:c1:d" << none;
+    QTest::newRow("sign") << "+1:a1:b1:c1:d" << none;
+    QTest::newRow("other digits") << QStringLiteral("\u0661:a1:b1:c1:d") << none;
+    QTest::newRow("huge length") << "99999999999999999999:a" << none;
+    QTest::newRow("empty") << "" << none;
+  }
+  void hostTakesExactlyFourTexts() {
+    QFETCH(QString, message);
+    QFETCH(QStringList, texts);
+    const std::optional<QStringList> decoded = DecodeExternalCall(message);
+    QCOMPARE(decoded.has_value(), !texts.isEmpty());
+    if (decoded) QCOMPARE(*decoded, texts);
   }
 
   // A whole run of the program in a fresh home: one generation, then the
