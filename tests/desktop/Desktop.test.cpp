@@ -2,10 +2,14 @@
 // activation and stacking of windows, driven with real key and mouse events
 // (xdotool, through the X server) as a user would.
 #include "AppDriver.h"
+#include "DeclarationOutput.h"
 
 #include "DirectorioDestinoDlg.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -224,6 +228,53 @@ private slots:
     QCOMPARE(dialogs.shown, calls);
     QCOMPARE(dialogs.mostAtOnce, 1);
     QCOMPARE(Js(QStringLiteral("document.C.c1.value.length")).toInt(), 8);  // still answering
+  }
+
+  // A generated declaration opened again with Ctrl+Shift+O and the file
+  // dialog, typed into as a user does: the caption names the file and the
+  // form holds what was generated.
+  void declarationReopensThroughTheKeysAndTheDialog() {
+    QTemporaryDir out;
+    ShownWindows<CDirectorioDestinoDlg> folders;
+    folders.onShow = [&](CDirectorioDestinoDlg* dialog) {
+      dialog->findChild<QLineEdit*>(QStringLiteral("path"))->setText(out.path());
+      PressWhenActive(dialog, QStringLiteral("Return"));
+    };
+    ShownWindows<QMessageBox> boxes;
+    boxes.onShow = [](QMessageBox* box) { PressWhenActive(box, QStringLiteral("Return")); };
+    Js(QStringLiteral("document.C.c2.value = '%1'; document.C.c3.value = 'Ana Pérez';"
+                      "document.C.c4.value = '%2'; document.C.validar.click(); 1")
+           .arg(kTaxpayer, kAccountant),
+       30000);
+    QVERIFY(QTest::qWaitFor([&] { return boxes.shown == 1 && !QApplication::activeModalWidget(); }, 20000));
+    const QString sealed = View()->Output().m_archivo;
+    QVERIFY2(QFileInfo(sealed).isFile(), qPrintable(sealed));
+    QVERIFY(m_driver.NewForm());
+    QVERIFY(QTest::qWaitForWindowActive(Frame()));
+
+    ShownWindows<QFileDialog> opens;
+    QString title;
+    opens.onShow = [&](QFileDialog* dialog) {
+      title = dialog->windowTitle();
+      auto* poll = new QTimer(dialog);
+      QObject::connect(poll, &QTimer::timeout, dialog, [=] {
+        if (!dialog->isActiveWindow()) return;
+        poll->stop();
+        Xdo({QStringLiteral("type"), sealed});
+        Xdo({QStringLiteral("key"), QStringLiteral("Return")});
+      });
+      poll->start(25);
+    };
+    Xdo({QStringLiteral("key"), QStringLiteral("ctrl+shift+o")});
+    QVERIFY(QTest::qWaitFor(
+        [&] { return Js(QStringLiteral("document.C.c2.value")).toString() == kTaxpayer; }, 20000));
+    QCOMPARE(opens.shown, 1);
+    QCOMPARE(title, QStringLiteral("Abrir declaración"));
+    QCOMPARE(Frame()->windowTitle(),
+             QFileInfo(sealed).fileName() + QStringLiteral(" - Zadevadizi57"));
+    QCOMPARE(Js(QStringLiteral("[document.C.c3.value, document.C.c4.value].join('|')")).toString(),
+             QStringLiteral("Ana Pérez|") + kAccountant);
+    QCOMPARE(boxes.shown, 1);  // no error on the way
   }
 
   void cleanupTestCase() { m_driver.Stop(); }
