@@ -52,6 +52,16 @@ void CZadevadizi57App::PrepareProcess() {
   RegisterResScheme();
 }
 
+int CZadevadizi57App::Run(int argc, char** argv,
+                          const std::function<void(CZadevadizi57App&)>& started) {
+  PrepareProcess();
+  QApplication application(argc, argv);
+  CZadevadizi57App app(application);
+  if (!app.InitInstance(QApplication::arguments().mid(1))) return 1;
+  if (started) started(app);
+  return QApplication::exec();
+}
+
 CZadevadizi57App::CZadevadizi57App(QApplication& application) : m_application(application) {
   LoadTranslations();
   m_application.setWindowIcon(QIcon(QStringLiteral(":/res/zadevadizi57-48.png")));
