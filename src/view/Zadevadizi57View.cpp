@@ -14,6 +14,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 
 namespace {
 
@@ -40,6 +41,12 @@ CZadevadizi57View::CZadevadizi57View(QWidget* parent)
       m_screen(std::make_unique<COutputScreen>(this)),
       m_output(std::make_unique<CDeclarationOutput>(*m_screen)) {
   m_profile->installUrlSchemeHandler("res", new CResSchemeHandler(m_profile));
+
+  // The page asks for Verdana, which Linux lacks; the engine then falls back
+  // to its standard family, a serif. A wide sans-serif face keeps the form's
+  // look and its measures.
+  for (const auto family : {QWebEngineSettings::StandardFont, QWebEngineSettings::SansSerifFont})
+    m_profile->settings()->setFontFamily(family, QStringLiteral("DejaVu Sans"));
 
   // window.external must exist before the page's first script runs.
   AddDocumentScript(*m_profile, QStringLiteral("zeq-external"), ExternalScriptSource());
