@@ -77,6 +77,10 @@ void CZadevadizi57App::LoadTranslations() {
     m_application.installTranslator(&m_qtTranslator);
   if (m_webEngineTranslator.load(QStringLiteral("qtwebengine_es"), folder))
     m_application.installTranslator(&m_webEngineTranslator);
+  // The texts of Qt's dialogs that those leave in English; installed last,
+  // so it is asked first.
+  if (m_ownTranslator.load(QStringLiteral(":/i18n/zadevadizi57_es")))
+    m_application.installTranslator(&m_ownTranslator);
 }
 
 bool CZadevadizi57App::InitInstance(const QStringList& arguments) {

@@ -51,6 +51,7 @@ private:
   QApplication& m_application;
   QTranslator m_qtTranslator;
   QTranslator m_webEngineTranslator;
+  QTranslator m_ownTranslator;
   CZadevadizi57Doc m_document;
   std::unique_ptr<CMainFrame> m_frame;
 };
