@@ -1,6 +1,7 @@
 #include "Zadevadizi57App.h"
 
 #include "AcercaDeDlg.h"
+#include "FileDialogFit.h"
 #include "MainFrame.h"
 #include "ResScheme.h"
 #include "Zadevadizi57View.h"
@@ -64,6 +65,7 @@ int CZadevadizi57App::Run(int argc, char** argv,
 
 CZadevadizi57App::CZadevadizi57App(QApplication& application) : m_application(application) {
   LoadTranslations();
+  m_application.installEventFilter(new CFileDialogFit(this));
   m_application.setWindowIcon(QIcon(QStringLiteral(":/res/zadevadizi57-48.png")));
 }
 

@@ -22,6 +22,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 #include <QToolBar>
 #include <QWebEnginePage>
 
@@ -61,6 +62,26 @@ QStringList VisibleTexts(QWidget* dialog) {
   }
   texts.removeAll(QString());
   return texts;
+}
+
+// The columns of a file dialog's detail list that are narrower than their
+// header or their widest cell.
+QStringList CutColumns(QWidget* dialog) {
+  QStringList cut;
+  auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (!list) return {QStringLiteral("no detail list")};
+  QHeaderView* header = list->header();
+  for (int column = 0; column < header->count(); ++column) {
+    if (header->isSectionHidden(column)) continue;
+    const int needed = qMax(header->sectionSizeHint(column),
+                            static_cast<QAbstractItemView*>(list)->sizeHintForColumn(column));
+    if (header->sectionSize(column) < needed)
+      cut << QStringLiteral("%1: %2 < %3")
+                 .arg(list->model()->headerData(column, Qt::Horizontal).toString())
+                 .arg(header->sectionSize(column))
+                 .arg(needed);
+  }
+  return cut;
 }
 
 // The English words that Qt's dialogs show where a translation is missing.
@@ -193,7 +214,7 @@ private slots:
     }
   }
 
-  void qtDialogsSpeakSpanish() {
+  void qtDialogsSpeakSpanishAndShowTheirColumnsWhole() {
     // Known names in the folders the dialogs list, so that only the dialogs'
     // own texts can hold English words.
     QVERIFY(QDir(m_folder.path()).mkpath(QStringLiteral("carpeta")));
@@ -204,11 +225,12 @@ private slots:
     const QString workingFolder = QDir::currentPath();
     QDir::setCurrent(m_folder.path());
 
-    QStringList texts;
-    const auto collect = [&texts](QWidget* dialog) {
+    QStringList texts, cut;
+    const auto collect = [&texts, &cut](QWidget* dialog) {
       // Let the file list fill in before it is read.
       QTest::qWait(500);
       texts << VisibleTexts(dialog);
+      if (qobject_cast<QFileDialog*>(dialog)) cut << CutColumns(dialog);
     };
 
     // The Open dialog of Ctrl+O.
@@ -265,6 +287,7 @@ private slots:
     texts.removeAll(QStringLiteral("Seleccione un folder"));
     const QStringList english = EnglishWords(texts);
     QVERIFY2(english.isEmpty(), qPrintable(english.join(QLatin1Char('\n'))));
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
   }
 
   void programEndsCleanlyWhenItsWindowCloses() {
