@@ -36,6 +36,8 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), m_view(nullptr) {
   AddAction(Command::FilePrint, QStringLiteral("&Imprimir...\tCtrl+I"),
             QStringLiteral("Imprime el documento activo\nImprimir"))
       ->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_I), QKeySequence(Qt::CTRL | Qt::Key_P)});
+  AddAction(Command::FilePrintPreview, QStringLiteral("Vista &preliminar"),
+            QStringLiteral("Muestra la página como se imprimirá\nVista preliminar"));
   AddAction(Command::AppExit, QStringLiteral("&Salir"),
             QStringLiteral("Sale de la aplicación; le pide que guarde los documentos\nSalir"));
   AddAction(Command::ViewToolbar, QStringLiteral("Barra de &herramientas"),
@@ -63,6 +65,8 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), m_view(nullptr) {
           [this] { m_view->GuardaCopiaHtm(); });
   connect(Action(Command::FilePrint), &QAction::triggered, m_view,
           &CZadevadizi57View::OnFilePrint);
+  connect(Action(Command::FilePrintPreview), &QAction::triggered, m_view,
+          &CZadevadizi57View::OnFilePrintPreview);
   connect(Action(Command::EditUndo), &QAction::triggered, m_view,
           [this] { m_view->triggerPageAction(QWebEnginePage::Undo); });
 }
@@ -107,6 +111,7 @@ void CMainFrame::CreateMenus() {
   file->addAction(Action(Command::FileSave));
   file->addSeparator();
   file->addAction(Action(Command::FilePrint));
+  file->addAction(Action(Command::FilePrintPreview));
   file->addSeparator();
   file->addAction(Action(Command::AppExit));
 

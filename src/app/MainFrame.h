@@ -15,7 +15,8 @@ public:
   // One action per command, as the menu, the keys and the toolbar share them.
   enum class Command {
     FileNew, FileOpen, FileSave, FilePrint, AppExit,
-    ViewToolbar, ViewStatusBar, AppAbout, NextPane, PrevPane, EditUndo
+    ViewToolbar, ViewStatusBar, AppAbout, NextPane, PrevPane, EditUndo,
+    FilePrintPreview
   };
 
   // Makes the commands and the view; the bars come with CreateBars, so that
@@ -49,5 +50,5 @@ private:
   QToolBar* m_toolBar = nullptr;
   QLabel* m_idle = nullptr;
   QLabel* m_indicators[3] = {};
-  QAction* m_actions[11] = {};
+  QAction* m_actions[12] = {};
 };

@@ -4,11 +4,14 @@
 #include "ExternalBridge.h"
 #include "HostPage.h"
 #include "OutputScreen.h"
+#include "PrintFit.h"
 #include "ResScheme.h"
 
 #include <QContextMenuEvent>
+#include <QEventLoop>
 #include <QMenu>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QWebChannel>
 #include <QWebEngineProfile>
@@ -88,6 +91,7 @@ CZadevadizi57View::CZadevadizi57View(QWidget* parent)
     emit statusTextChanged(url);
   });
   const auto done = [this](bool success) {
+    if (m_previewing) return;  // the preview waits for its pages itself
     m_printer.reset();
     emit printDone(success);
   };
@@ -131,16 +135,51 @@ void CZadevadizi57View::OnFilePrint() {
 }
 
 bool CZadevadizi57View::PrintTo(std::unique_ptr<QPrinter> printer) {
-  if (m_printer || !printer) return false;
+  if (m_printer || m_previewing || !printer) return false;
   m_printer = std::move(printer);
-  // A PDF file is written by the engine itself, so its text stays text; a
-  // printer gets the pages as the engine paints them.
-  if (m_printer->outputFormat() == QPrinter::PdfFormat && !m_printer->outputFileName().isEmpty())
-    m_page->printToPdf(m_printer->outputFileName(), m_printer->pageLayout(),
-                       m_printer->pageRanges());
-  else
-    print(m_printer.get());
+  FitToPaper(*m_printer, [this] {
+    if (!m_printer) return;
+    // A PDF file is written by the engine itself, so its text stays text; a
+    // printer gets the pages as the engine paints them.
+    if (m_printer->outputFormat() == QPrinter::PdfFormat && !m_printer->outputFileName().isEmpty())
+      m_page->printToPdf(m_printer->outputFileName(), m_printer->pageLayout(),
+                         m_printer->pageRanges());
+    else
+      print(m_printer.get());
+  });
   return true;
+}
+
+void CZadevadizi57View::FitToPaper(const QPrinter& printer, std::function<void()> print) {
+  m_page->runJavaScript(PrintFitScript(printer.pageLayout()), QWebEngineScript::ApplicationWorld,
+                        [print = std::move(print)](const QVariant&) { print(); });
+}
+
+void CZadevadizi57View::OnFilePrintPreview() {
+  if (m_printer || m_previewing) return;  // a printing is still running
+  QPrinter printer(QPrinter::HighResolution);
+  QPrintPreviewDialog dialog(&printer, this);
+  dialog.setWindowTitle(QStringLiteral("Vista preliminar"));
+  // The preview paints its pages through here, and so does its Print.
+  connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
+          &CZadevadizi57View::PaintPages);
+  dialog.exec();
+}
+
+void CZadevadizi57View::PaintPages(QPrinter* printer) {
+  // The preview wants its pages painted when this returns; the engine paints
+  // them in the background, so wait here for it to end.
+  QEventLoop loop;
+  bool finished = false;
+  const QMetaObject::Connection end = connect(this, &QWebEngineView::printFinished, &loop, [&] {
+    finished = true;
+    loop.quit();
+  });
+  m_previewing = true;
+  FitToPaper(*printer, [this, printer] { print(printer); });
+  if (!finished) loop.exec();
+  disconnect(end);
+  m_previewing = false;
 }
 
 const CDeclarationOutput& CZadevadizi57View::Output() const { return *m_output; }

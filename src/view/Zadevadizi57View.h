@@ -5,6 +5,7 @@
 
 #include <QWebEngineView>
 
+#include <functional>
 #include <memory>
 
 class CDeclarationOutput;
@@ -36,6 +37,10 @@ public:
   // printing is still running. printDone tells the end.
   bool PrintTo(std::unique_ptr<QPrinter> printer);
 
+  // Print preview: the pages exactly as Print would print them, from which
+  // they can be printed.
+  void OnFilePrintPreview();
+
   // The recorded texts of the last generate request.
   const CDeclarationOutput& Output() const;
 
@@ -50,6 +55,11 @@ signals:
   void printDone(bool success);
 
 private:
+  // Fits the page to `printer`'s paper, then runs `print`.
+  void FitToPaper(const QPrinter& printer, std::function<void()> print);
+  // Paints the pages on `printer` and returns when they are done.
+  void PaintPages(QPrinter* printer);
+
   QWebEngineProfile* m_profile;
   CHostPage* m_page;
   QWebChannel* m_channel;
@@ -57,4 +67,5 @@ private:
   std::unique_ptr<COutputScreen> m_screen;
   std::unique_ptr<CDeclarationOutput> m_output;
   std::unique_ptr<QPrinter> m_printer;  // alive until printFinished
+  bool m_previewing = false;            // the preview's pages are being painted
 };
