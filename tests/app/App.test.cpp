@@ -188,7 +188,7 @@ private slots:
                         : item->text() + QLatin1Char('\t') +
                               item->shortcut().toString(QKeySequence::NativeText));
     QCOMPARE(fileItems, (QStringList{"&Nuevo\tCtrl+N", "&Guardar\tCtrl+G", "-",
-                                     "&Imprimir...\tCtrl+I", "-", "&Salir"}));
+                                     "&Imprimir...\tCtrl+I", "Vista &preliminar", "-", "&Salir"}));
 
     QList<QAction*> expected{Frame()->Action(C::FileNew), Frame()->Action(C::FileSave), nullptr,
                              Frame()->Action(C::FilePrint), nullptr,

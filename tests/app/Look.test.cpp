@@ -282,6 +282,13 @@ private slots:
     });
     Frame()->Action(C::FilePrint)->trigger();
     QVERIFY(QTest::qWaitFor([&] { return print.Done(); }, 15000));
+
+    // The print preview.
+    WithDialog([&] { Frame()->Action(C::FilePrintPreview)->trigger(); },
+               [&](QWidget* dialog) {
+                 collect(dialog);
+                 QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+               });
     QDir::setCurrent(workingFolder);
     // The picker's title is the program's own text, as it has always been.
     texts.removeAll(QStringLiteral("Seleccione un folder"));
