@@ -160,6 +160,8 @@ void CZadevadizi57View::OnFilePrintPreview() {
   QPrinter printer(QPrinter::HighResolution);
   QPrintPreviewDialog dialog(&printer, this);
   dialog.setWindowTitle(QStringLiteral("Vista preliminar"));
+  // Large enough to read the page, within the program's window.
+  dialog.resize(window()->size() * 4 / 5);
   // The preview paints its pages through here, and so does its Print.
   connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
           &CZadevadizi57View::PaintPages);
