@@ -2,6 +2,7 @@
 // Qt's own dialogs in Spanish, and a clean end when the window closes.
 #include "MainFrame.h"
 #include "ModalScript.h"
+#include "ProgramTest.h"
 #include "Zadevadizi57App.h"
 #include "Zadevadizi57View.h"
 
@@ -106,26 +107,11 @@ QStringList EnglishWords(const QStringList& texts) {
 }
 }  // namespace
 
-class LookTest : public QObject {
+class LookTest : public ProgramTest {
   Q_OBJECT
 
 private:
-  std::unique_ptr<CZadevadizi57App> m_app;
   QTemporaryDir m_folder;
-
-  CMainFrame* Frame() const { return m_app->MainFrame(); }
-  CZadevadizi57View* View() const { return Frame()->View(); }
-
-  QVariant Js(const QString& code) {
-    QVariant result;
-    bool done = false;
-    View()->page()->runJavaScript(code, [&](const QVariant& value) {
-      result = value;
-      done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 10000)) qWarning("script timed out: %s", qPrintable(code));
-    return result;
-  }
 
   // Opens a dialog through `open`, lets `answer` look at it and close it.
   void WithDialog(const std::function<void()>& open, const ModalScript::Step& answer) {
@@ -332,14 +318,7 @@ int main(int argc, char** argv) {
       });
     });
   }
-  QTemporaryDir home;
-  qputenv("HOME", home.path().toLocal8Bit());
-  qunsetenv("XDG_CONFIG_HOME");
-  CZadevadizi57App::PrepareProcess();
-  QApplication application(argc, argv);
-  application.setQuitOnLastWindowClosed(false);
-  LookTest test;
-  return QTest::qExec(&test, argc, argv);
+  return RunProgramTest<LookTest>(argc, argv);
 }
 
 #include "Look.test.moc"

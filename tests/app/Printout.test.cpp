@@ -2,6 +2,7 @@
 // PDF file, and the print preview that shows the same pages.
 #include "MainFrame.h"
 #include "ModalScript.h"
+#include "ProgramTest.h"
 #include "Zadevadizi57App.h"
 #include "Zadevadizi57View.h"
 
@@ -36,26 +37,11 @@ QString Run(const QString& program, const QStringList& arguments, bool* ok = nul
 }
 }  // namespace
 
-class PrintoutTest : public QObject {
+class PrintoutTest : public ProgramTest {
   Q_OBJECT
 
 private:
-  std::unique_ptr<CZadevadizi57App> m_app;
   QTemporaryDir m_out;
-
-  CMainFrame* Frame() const { return m_app->MainFrame(); }
-  CZadevadizi57View* View() const { return Frame()->View(); }
-
-  QVariant Js(const QString& code) {
-    QVariant result;
-    bool done = false;
-    View()->page()->runJavaScript(code, [&](const QVariant& value) {
-      result = value;
-      done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 10000)) qWarning("script timed out: %s", qPrintable(code));
-    return result;
-  }
 
   // Prints the page through the program's print path to a PDF file.
   QString PrintPdf(const QString& name, QPageSize::PageSizeId paper) {
@@ -192,14 +178,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-  QTemporaryDir home;
-  qputenv("HOME", home.path().toLocal8Bit());
-  qunsetenv("XDG_CONFIG_HOME");
-  CZadevadizi57App::PrepareProcess();
-  QApplication application(argc, argv);
-  application.setQuitOnLastWindowClosed(false);
-  PrintoutTest test;
-  return QTest::qExec(&test, argc, argv);
+  return RunProgramTest<PrintoutTest>(argc, argv);
 }
 
 #include "Printout.test.moc"
