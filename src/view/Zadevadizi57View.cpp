@@ -13,6 +13,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QTimer>
 #include <QWebChannel>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -179,6 +180,8 @@ void CZadevadizi57View::PaintPages(QPrinter* printer) {
   });
   m_previewing = true;
   FitToPaper(*printer, [this, printer] { print(printer); });
+  // An engine that never answers must not hold the preview for ever.
+  QTimer::singleShot(60000, &loop, &QEventLoop::quit);
   if (!finished) loop.exec();
   disconnect(end);
   m_previewing = false;
