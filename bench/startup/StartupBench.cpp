@@ -1,115 +1,79 @@
-// Start-up time and peak memory of the program against a bare QWebEngineView
-// showing the same page from the same "res" scheme (the floor for the engine).
+// Start-up, memory and end of the program against a bare QWebEngineView
+// showing the same page (the floor for the engine).
 //
-// Each variant runs in a process of its own, several times, alternating.
-// Time: from just after the QApplication exists to the page's load having
-// finished (its onload has run by then). Peak memory: the sum of the peak
-// resident sizes (VmHWM) of the process and of every Qt WebEngine helper
-// process descended from it, read once the page has loaded; shared pages are
-// counted once per process, alike in both variants.
-#include "MainFrame.h"
-#include "ResScheme.h"
-#include "Zadevadizi57App.h"
-#include "Zadevadizi57View.h"
+// Each variant is a probe process of its own (ProgramProbe: the program as
+// its main runs it; BareProbe: a bare view), run several times, alternating.
+// Per run:
+// - whole start-up: from just before the process is started to the page's
+//   load having finished (its onload has run by then);
+// - start-up in the process: from the QApplication being made to the same
+//   point;
+// - memory, read 500 ms after the load: the sums over the process tree of the
+//   peak resident sizes (VmHWM, which counts shared libraries once per
+//   process) and of the proportional set sizes (PSS, from smaps_rollup, which
+//   divides shared pages among the processes that map them);
+// - close to exit: from the window being closed to the process having ended.
+//
+// Run: QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 startup_bench [rounds]
+#include "Monotonic.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
-#include <QTimer>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineView>
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
-#include <memory>
 #include <vector>
 
 namespace {
 
-long PeakKb(const QString& pid) {
-  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
-  return 0;
+struct Figures {
+  std::vector<double> wholeMs, appMs, hwmKb, pssKb, closeMs;
+};
+
+// The value of `key=` in a line of `name=value` words.
+double Field(const QByteArray& line, const QByteArray& key) {
+  for (const QByteArray& word : line.split(' '))
+    if (word.startsWith(key + '=')) return word.mid(key.size() + 1).toDouble();
+  return -1;
 }
 
-QString ParentPid(const QString& pid) {
-  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-  if (!stat.open(QIODevice::ReadOnly)) return {};
-  const QByteArray text = stat.readAll();
-  // The name in brackets may hold blanks: fields are counted after it.
-  const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-  return QString::fromLatin1(fields.value(1));
-}
-
-// Peak resident kilobytes of this process and all its descendants.
-long TreePeakKb() {
-  const QString self = QString::number(QCoreApplication::applicationPid());
-  std::map<QString, QString> parents;
-  for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs))
-    if (pid.toLongLong() > 0) parents[pid] = ParentPid(pid);
-  long total = 0;
-  for (const auto& [pid, parent] : parents) {
-    QString up = pid;
-    for (int depth = 0; depth < 16 && !up.isEmpty() && up != self; ++depth)
-      up = parents.count(up) ? parents[up] : QString();
-    if (up == self) total += PeakKb(pid);
+bool RunProbe(const QString& program, Figures& figures) {
+  QProcess child;
+  const long long started = probe::MonotonicMs();
+  child.start(program, {});
+  const bool finished = child.waitForFinished(90000);
+  const long long ended = probe::MonotonicMs();
+  if (!finished || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+    if (!finished) child.kill(), child.waitForFinished(5000);
+    std::fprintf(stderr, "%s failed (exit %d)\n%s\n", qPrintable(program), child.exitCode(),
+                 child.readAllStandardError().right(4000).constData());
+    return false;
   }
-  return total;
-}
-
-int RunVariant(int argc, char** argv, bool program) {
-  if (program) CZadevadizi57App::PrepareProcess();
-  else RegisterResScheme();
-  QApplication application(argc, argv);
-  QElapsedTimer clock;
-  clock.start();
-
-  std::unique_ptr<CZadevadizi57App> app;
-  std::unique_ptr<QWebEngineView> bare;
-  QWebEngineView* view = nullptr;
-  if (program) {
-    app = std::make_unique<CZadevadizi57App>(application);
-    if (!app->InitInstance({})) return 2;
-    if (qEnvironmentVariableIsSet("ZEQ_BENCH_DETAIL"))
-      std::fprintf(stderr, "frame ready after %lld ms\n", static_cast<long long>(clock.elapsed()));
-    view = app->MainFrame()->View();
-  } else {
-    bare = std::make_unique<QWebEngineView>();
-    auto* profile = new QWebEngineProfile(bare.get());
-    profile->installUrlSchemeHandler("res", new CResSchemeHandler(profile));
-    bare->setPage(new QWebEnginePage(profile, profile));
-    view = bare.get();
+  double loaded = -1, app = -1, hwm = -1, pss = -1, closing = -1;
+  for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+    if (line.startsWith("loaded ")) {
+      loaded = Field(line, "at");
+      app = Field(line, "since-app");
+    } else if (line.startsWith("memory ")) {
+      hwm = Field(line, "hwm");
+      pss = Field(line, "pss");
+    } else if (line.startsWith("closing ")) {
+      closing = Field(line, "at");
+    }
   }
-
-  qint64 loadedMs = -1;
-  QObject::connect(view, &QWebEngineView::loadFinished, &application, [&](bool ok) {
-    if (loadedMs >= 0) return;
-    loadedMs = ok ? clock.elapsed() : -2;
-    // Let the engine settle before the peaks are read.
-    QTimer::singleShot(500, &application, [&] {
-      std::printf("ms=%lld kb=%ld\n", static_cast<long long>(loadedMs), TreePeakKb());
-      std::fflush(stdout);
-      application.quit();
-    });
-  });
-  if (!program) {
-    view->load(FormPageUrl());
-    view->showMaximized();
+  if (loaded < 0 || hwm < 0 || closing < 0) {
+    std::fprintf(stderr, "%s reported nothing\n", qPrintable(program));
+    return false;
   }
-  QTimer::singleShot(60000, &application, [&] { application.exit(3); });
-  const int rc = application.exec();
-  if (bare) {
-    QWebEnginePage* page = bare->page();
-    bare->setPage(nullptr);
-    delete page;
-  }
-  return rc;
+  figures.wholeMs.push_back(loaded - double(started));
+  figures.appMs.push_back(app);
+  figures.hwmKb.push_back(hwm);
+  figures.pssKb.push_back(pss);
+  figures.closeMs.push_back(double(ended) - closing);
+  return true;
 }
 
 double Median(std::vector<double> values) {
@@ -118,38 +82,44 @@ double Median(std::vector<double> values) {
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+QByteArray Spread(const std::vector<double>& values, double scale) {
+  const auto [low, high] = std::minmax_element(values.begin(), values.end());
+  return QByteArray::number(*low / scale, 'f', scale == 1 ? 0 : 1) + "-" +
+         QByteArray::number(*high / scale, 'f', scale == 1 ? 0 : 1);
+}
+
+void Row(const char* what, const char* unit, double scale, const std::vector<double>& program,
+         const std::vector<double>& bare, const char* target) {
+  const double p = Median(program), b = Median(bare);
+  std::printf("%-28s program %8.1f %s (%s)  bare %8.1f %s (%s)  ratio %.3f%s%s\n", what,
+              p / scale, unit, Spread(program, scale).constData(), b / scale, unit,
+              Spread(bare, scale).constData(), p / b, *target ? "  target " : "", target);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && (qstrcmp(argv[1], "--program") == 0 || qstrcmp(argv[1], "--bare") == 0))
-    return RunVariant(argc, argv, qstrcmp(argv[1], "--program") == 0);
-
+  QCoreApplication application(argc, argv);
   const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-  std::map<QString, std::vector<double>> ms, kb;
+  const QDir here = QFileInfo(QCoreApplication::applicationFilePath()).dir();
+  const QString program = here.filePath(QStringLiteral("startup_program_probe"));
+  const QString bare = here.filePath(QStringLiteral("startup_bare_probe"));
+
+  Figures programFigures, bareFigures;
   for (int round = 0; round < rounds; ++round) {
-    for (const QString& variant : {QStringLiteral("--program"), QStringLiteral("--bare")}) {
-      QProcess child;
-      child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-      child.start(QString::fromLocal8Bit(argv[0]), {variant});
-      if (!child.waitForFinished(90000) || child.exitCode() != 0) {
-        std::fprintf(stderr, "%s failed\n", qPrintable(variant));
-        return 1;
-      }
-      for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
-        if (!line.startsWith("ms=")) continue;
-        const QList<QByteArray> parts = line.split(' ');
-        ms[variant].push_back(parts.value(0).mid(3).toDouble());
-        kb[variant].push_back(parts.value(1).mid(3).toDouble());
-      }
-    }
+    // Alternate which goes first, so neither always runs on a warmer machine.
+    const bool programFirst = round % 2 == 0;
+    if (!RunProbe(programFirst ? program : bare, programFirst ? programFigures : bareFigures) ||
+        !RunProbe(programFirst ? bare : program, programFirst ? bareFigures : programFigures))
+      return 1;
   }
-  const double appMs = Median(ms["--program"]), bareMs = Median(ms["--bare"]);
-  const double appKb = Median(kb["--program"]), bareKb = Median(kb["--bare"]);
-  std::printf("rounds: %d (median of each)\n", rounds);
-  std::printf("start-up to onload: program %.0f ms, bare view %.0f ms, ratio %.3f (target 1.15)\n",
-              appMs, bareMs, appMs / bareMs);
-  std::printf("peak memory (process tree): program %.1f MiB, bare view %.1f MiB, ratio %.3f "
-              "(target 1.10)\n",
-              appKb / 1024, bareKb / 1024, appKb / bareKb);
+
+  std::printf("rounds: %d; median (lowest-highest)\n", rounds);
+  Row("start-up, whole process:", "ms", 1, programFigures.wholeMs, bareFigures.wholeMs, "1.10");
+  Row("start-up, in the process:", "ms", 1, programFigures.appMs, bareFigures.appMs, "1.15");
+  Row("memory, sum of PSS:", "MiB", 1024, programFigures.pssKb, bareFigures.pssKb, "1.10");
+  Row("memory, sum of VmHWM:", "MiB", 1024, programFigures.hwmKb, bareFigures.hwmKb, "");
+  Row("window closed to exit:", "ms", 1, programFigures.closeMs, bareFigures.closeMs, "");
+  std::printf("target for the program's close to exit: 300 ms\n");
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "MainFrame.h"
 
 #include "LockKeys.h"
+#include "ToolbarIcons.h"
 #include "Zadevadizi57View.h"
 
 #include <QAction>
@@ -8,31 +9,12 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenuBar>
-#include <QPainter>
 #include <QStatusBar>
-#include <QStyle>
 #include <QToolBar>
 #include <QWebEnginePage>
 
 namespace {
 const char kWindowTitle[] = "Zadevadizi57";
-
-// A small printer for the Print button; the styles have none of their own.
-QIcon PrinterIcon() {
-  QPixmap pixmap(16, 15);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setPen(Qt::black);
-  painter.setBrush(Qt::white);
-  painter.drawRect(4, 0, 7, 5);                  // paper in
-  painter.setBrush(QColor(0xc0, 0xc0, 0xc0));
-  painter.drawRect(0, 5, 15, 6);                 // body
-  painter.setBrush(Qt::white);
-  painter.drawRect(3, 9, 9, 5);                  // paper out
-  painter.drawLine(5, 11, 10, 11);
-  painter.fillRect(12, 7, 2, 1, Qt::darkGreen);  // power light
-  return QIcon(pixmap);
-}
 }  // namespace
 
 CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), m_view(nullptr) {
@@ -58,6 +40,8 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), m_view(nullptr) {
   AddAction(Command::FilePrint, QStringLiteral("&Imprimir...\tCtrl+I"),
             QStringLiteral("Imprime el documento activo\nImprimir"))
       ->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_I), QKeySequence(Qt::CTRL | Qt::Key_P)});
+  AddAction(Command::FilePrintPreview, QStringLiteral("Vista &preliminar"),
+            QStringLiteral("Muestra la página como se imprimirá\nVista preliminar"));
   AddAction(Command::AppExit, QStringLiteral("&Salir"),
             QStringLiteral("Sale de la aplicación; le pide que guarde los documentos\nSalir"));
   AddAction(Command::ViewToolbar, QStringLiteral("Barra de &herramientas"),
@@ -85,6 +69,8 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), m_view(nullptr) {
           [this] { m_view->GuardaCopiaHtm(); });
   connect(Action(Command::FilePrint), &QAction::triggered, m_view,
           &CZadevadizi57View::OnFilePrint);
+  connect(Action(Command::FilePrintPreview), &QAction::triggered, m_view,
+          &CZadevadizi57View::OnFilePrintPreview);
   connect(Action(Command::EditUndo), &QAction::triggered, m_view,
           [this] { m_view->triggerPageAction(QWebEnginePage::Undo); });
 }
@@ -130,6 +116,7 @@ void CMainFrame::CreateMenus() {
   file->addAction(Action(Command::FileSave));
   file->addSeparator();
   file->addAction(Action(Command::FilePrint));
+  file->addAction(Action(Command::FilePrintPreview));
   file->addSeparator();
   file->addAction(Action(Command::AppExit));
 
@@ -149,11 +136,10 @@ void CMainFrame::CreateToolBar() {
   m_toolBar->setFloatable(true);
   m_toolBar->setAllowedAreas(Qt::AllToolBarAreas);
 
-  QStyle* style = this->style();
-  Action(Command::FileNew)->setIcon(style->standardIcon(QStyle::SP_FileIcon));
-  Action(Command::FileSave)->setIcon(style->standardIcon(QStyle::SP_DialogSaveButton));
-  Action(Command::FilePrint)->setIcon(PrinterIcon());
-  Action(Command::AppAbout)->setIcon(style->standardIcon(QStyle::SP_MessageBoxQuestion));
+  Action(Command::FileNew)->setIcon(ToolbarIcon(ToolbarPicture::New));
+  Action(Command::FileSave)->setIcon(ToolbarIcon(ToolbarPicture::Save));
+  Action(Command::FilePrint)->setIcon(ToolbarIcon(ToolbarPicture::Print));
+  Action(Command::AppAbout)->setIcon(ToolbarIcon(ToolbarPicture::About));
 
   m_toolBar->addAction(Action(Command::FileNew));
   m_toolBar->addAction(Action(Command::FileSave));

@@ -16,7 +16,8 @@ public:
   enum class Command {
     FileNew, FileOpen, FileSave, FilePrint, AppExit,
     ViewToolbar, ViewStatusBar, AppAbout, NextPane, PrevPane, EditUndo,
-    FileReopen
+    FileReopen,
+    FilePrintPreview
   };
 
   // Makes the commands and the view; the bars come with CreateBars, so that
@@ -50,5 +51,5 @@ private:
   QToolBar* m_toolBar = nullptr;
   QLabel* m_idle = nullptr;
   QLabel* m_indicators[3] = {};
-  QAction* m_actions[12] = {};
+  QAction* m_actions[13] = {};
 };

@@ -2,6 +2,7 @@
 
 #include "AcercaDeDlg.h"
 #include "DeclarationOutput.h"
+#include "FileDialogFit.h"
 #include "MainFrame.h"
 #include "PageLock.h"
 #include "OutputScreen.h"
@@ -60,8 +61,19 @@ void CZadevadizi57App::PrepareProcess() {
   AddEngineSwitches();
 }
 
+int CZadevadizi57App::Run(int argc, char** argv,
+                          const std::function<void(CZadevadizi57App&)>& started) {
+  PrepareProcess();
+  QApplication application(argc, argv);
+  CZadevadizi57App app(application);
+  if (!app.InitInstance(QApplication::arguments().mid(1))) return 1;
+  if (started) started(app);
+  return QApplication::exec();
+}
+
 CZadevadizi57App::CZadevadizi57App(QApplication& application) : m_application(application) {
   LoadTranslations();
+  m_application.installEventFilter(new CFileDialogFit(this));
   m_application.setWindowIcon(QIcon(QStringLiteral(":/res/zadevadizi57-48.png")));
 }
 
@@ -75,6 +87,10 @@ void CZadevadizi57App::LoadTranslations() {
     m_application.installTranslator(&m_qtTranslator);
   if (m_webEngineTranslator.load(QStringLiteral("qtwebengine_es"), folder))
     m_application.installTranslator(&m_webEngineTranslator);
+  // The texts of Qt's dialogs that those leave in English; installed last,
+  // so it is asked first.
+  if (m_ownTranslator.load(QStringLiteral(":/i18n/zadevadizi57_es")))
+    m_application.installTranslator(&m_ownTranslator);
 }
 
 bool CZadevadizi57App::InitInstance(const QStringList& arguments) {

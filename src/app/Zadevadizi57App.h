@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTranslator>
 
+#include <functional>
 #include <memory>
 
 #include "Zadevadizi57Doc.h"
@@ -19,6 +20,11 @@ class CZadevadizi57App : public QObject {
 public:
   // Must run before the QApplication is made: names, the page's scheme.
   static void PrepareProcess();
+
+  // The whole program, as main runs it: start-up, the event loop, the end.
+  // `started` (if given) gets the application once its window is up.
+  static int Run(int argc, char** argv,
+                 const std::function<void(CZadevadizi57App&)>& started = {});
 
   explicit CZadevadizi57App(QApplication& application);
   ~CZadevadizi57App() override;
@@ -51,6 +57,7 @@ private:
   QApplication& m_application;
   QTranslator m_qtTranslator;
   QTranslator m_webEngineTranslator;
+  QTranslator m_ownTranslator;
   CZadevadizi57Doc m_document;
   std::unique_ptr<CMainFrame> m_frame;
 };

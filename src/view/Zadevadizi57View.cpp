@@ -5,17 +5,22 @@
 #include "HostPage.h"
 #include "OutputScreen.h"
 #include "PageLock.h"
+#include "PrintFit.h"
 #include "ResScheme.h"
 
 #include <QContextMenuEvent>
+#include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QTimer>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 
 #include <utility>
 
@@ -66,6 +71,12 @@ CZadevadizi57View::CZadevadizi57View(QWidget* parent)
   m_profile->installUrlSchemeHandler("res", new CResSchemeHandler(m_profile));
   LockPageProfile(*m_profile);
 
+  // The page asks for Verdana, which Linux lacks; the engine then falls back
+  // to its standard family, a serif. A wide sans-serif face keeps the form's
+  // look and its measures.
+  for (const auto family : {QWebEngineSettings::StandardFont, QWebEngineSettings::SansSerifFont})
+    m_profile->settings()->setFontFamily(family, QStringLiteral("DejaVu Sans"));
+
   // window.external must exist before the page's first script runs.
   const QString externalKey = NewExternalKey();
   AddDocumentScript(*m_profile, QStringLiteral("zeq-external"), ExternalScriptSource(externalKey));
@@ -106,6 +117,7 @@ CZadevadizi57View::CZadevadizi57View(QWidget* parent)
     emit statusTextChanged(url);
   });
   const auto done = [this](bool success) {
+    if (m_previewing) return;  // the preview waits for its pages itself
     m_printer.reset();
     emit printDone(success);
   };
@@ -167,16 +179,55 @@ void CZadevadizi57View::OnFilePrint() {
 }
 
 bool CZadevadizi57View::PrintTo(std::unique_ptr<QPrinter> printer) {
-  if (m_printer || !printer) return false;
+  if (m_printer || m_previewing || !printer) return false;
   m_printer = std::move(printer);
-  // A PDF file is written by the engine itself, so its text stays text; a
-  // printer gets the pages as the engine paints them.
-  if (m_printer->outputFormat() == QPrinter::PdfFormat && !m_printer->outputFileName().isEmpty())
-    m_page->printToPdf(m_printer->outputFileName(), m_printer->pageLayout(),
-                       m_printer->pageRanges());
-  else
-    print(m_printer.get());
+  FitToPaper(*m_printer, [this] {
+    if (!m_printer) return;
+    // A PDF file is written by the engine itself, so its text stays text; a
+    // printer gets the pages as the engine paints them.
+    if (m_printer->outputFormat() == QPrinter::PdfFormat && !m_printer->outputFileName().isEmpty())
+      m_page->printToPdf(m_printer->outputFileName(), m_printer->pageLayout(),
+                         m_printer->pageRanges());
+    else
+      print(m_printer.get());
+  });
   return true;
+}
+
+void CZadevadizi57View::FitToPaper(const QPrinter& printer, std::function<void()> print) {
+  m_page->runJavaScript(PrintFitScript(printer.pageLayout()), QWebEngineScript::ApplicationWorld,
+                        [print = std::move(print)](const QVariant&) { print(); });
+}
+
+void CZadevadizi57View::OnFilePrintPreview() {
+  if (m_printer || m_previewing) return;  // a printing is still running
+  QPrinter printer(QPrinter::HighResolution);
+  QPrintPreviewDialog dialog(&printer, this);
+  dialog.setWindowTitle(QStringLiteral("Vista preliminar"));
+  // Large enough to read the page, within the program's window.
+  dialog.resize(window()->size() * 4 / 5);
+  // The preview paints its pages through here, and so does its Print.
+  connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
+          &CZadevadizi57View::PaintPages);
+  dialog.exec();
+}
+
+void CZadevadizi57View::PaintPages(QPrinter* printer) {
+  // The preview wants its pages painted when this returns; the engine paints
+  // them in the background, so wait here for it to end.
+  QEventLoop loop;
+  bool finished = false;
+  const QMetaObject::Connection end = connect(this, &QWebEngineView::printFinished, &loop, [&] {
+    finished = true;
+    loop.quit();
+  });
+  m_previewing = true;
+  FitToPaper(*printer, [this, printer] { print(printer); });
+  // An engine that never answers must not hold the preview for ever.
+  QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+  if (!finished) loop.exec();
+  disconnect(end);
+  m_previewing = false;
 }
 
 const CDeclarationOutput& CZadevadizi57View::Output() const { return *m_output; }

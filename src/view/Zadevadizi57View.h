@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWebEngineView>
 
+#include <functional>
 #include <memory>
 
 class CDeclarationOutput;
@@ -41,6 +42,10 @@ public:
   // printing is still running. printDone tells the end.
   bool PrintTo(std::unique_ptr<QPrinter> printer);
 
+  // Print preview: the pages exactly as Print would print them, from which
+  // they can be printed.
+  void OnFilePrintPreview();
+
   // The recorded texts of the last generate request.
   const CDeclarationOutput& Output() const;
 
@@ -55,10 +60,16 @@ signals:
   void printDone(bool success);
 
 private:
+  // Fits the page to `printer`'s paper, then runs `print`.
+  void FitToPaper(const QPrinter& printer, std::function<void()> print);
+  // Paints the pages on `printer` and returns when they are done.
+  void PaintPages(QPrinter* printer);
+
   QWebEngineProfile* m_profile;
   CHostPage* m_page;
   std::unique_ptr<COutputScreen> m_screen;
   std::unique_ptr<CDeclarationOutput> m_output;
   std::unique_ptr<QPrinter> m_printer;  // alive until printFinished
   QString m_fillScript;                  // run once the page being loaded is there
+  bool m_previewing = false;            // the preview's pages are being painted
 };

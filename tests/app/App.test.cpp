@@ -2,6 +2,7 @@
 // and Qt WebEngine, with the program's dialogs answered as a user would.
 #include "MainFrame.h"
 #include "ModalScript.h"
+#include "ProgramTest.h"
 #include "ResScheme.h"
 #include "Sealing.h"
 #include "Zadevadizi57App.h"
@@ -126,26 +127,11 @@ ModalScript::Step Acknowledge(QString* caption, QString* text) {
 }
 }  // namespace
 
-class AppTest : public QObject {
+class AppTest : public ProgramTest {
   Q_OBJECT
 
 private:
-  std::unique_ptr<CZadevadizi57App> m_app;
   QTemporaryDir m_out;
-
-  CMainFrame* Frame() const { return m_app->MainFrame(); }
-  CZadevadizi57View* View() const { return Frame()->View(); }
-
-  QVariant Js(const QString& code) {
-    QVariant result;
-    bool done = false;
-    View()->page()->runJavaScript(code, [&](const QVariant& value) {
-      result = value;
-      done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 10000)) qWarning("script timed out: %s", qPrintable(code));
-    return result;
-  }
 
   // Waits until the page's onload has run: the default dates are filled then.
   bool WaitForFreshPage() {
@@ -255,9 +241,9 @@ private slots:
                         ? item->text()
                         : item->text() + QLatin1Char('\t') +
                               item->shortcut().toString(QKeySequence::NativeText));
-    QCOMPARE(fileItems, (QStringList{"&Nuevo\tCtrl+N", "Abrir &declaración...\tCtrl+Mayús+O",
-                                     "&Guardar\tCtrl+G", "-",
-                                     "&Imprimir...\tCtrl+I", "-", "&Salir"}));
+    QCOMPARE(fileItems, (QStringList{"&Nuevo	Ctrl+N", "Abrir &declaración...	Ctrl+Mayús+O",
+                                     "&Guardar	Ctrl+G", "-", "&Imprimir...	Ctrl+I",
+                                     "Vista &preliminar", "-", "&Salir"}));
 
     QList<QAction*> expected{Frame()->Action(C::FileNew), Frame()->Action(C::FileSave), nullptr,
                              Frame()->Action(C::FilePrint), nullptr,
@@ -837,15 +823,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-  // The default destination is the home folder: keep it inside the test.
-  QTemporaryDir home;
-  qputenv("HOME", home.path().toLocal8Bit());
-  qunsetenv("XDG_CONFIG_HOME");
-  CZadevadizi57App::PrepareProcess();
-  QApplication application(argc, argv);
-  application.setQuitOnLastWindowClosed(false);
-  AppTest test;
-  return QTest::qExec(&test, argc, argv);
+  return RunProgramTest<AppTest>(argc, argv);
 }
 
 #include "App.test.moc"

@@ -2,9 +2,7 @@
 // the page's script run from the test.
 #pragma once
 
-#include "MainFrame.h"
-#include "Zadevadizi57App.h"
-#include "Zadevadizi57View.h"
+#include "ProgramTest.h"
 
 #include <QApplication>
 #include <QTest>
@@ -27,15 +25,7 @@ public:
 
   // Runs `code` in the page and returns its value (invalid after `timeout` ms).
   QVariant Js(const QString& code, int timeout = 10000) {
-    QVariant result;
-    bool done = false;
-    View()->page()->runJavaScript(code, [&](const QVariant& value) {
-      result = value;
-      done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, timeout))
-      qWarning("script timed out: %s", qPrintable(code));
-    return result;
+    return RunJs(View()->page(), code, timeout);
   }
 
   // Waits until the page's onload has run: the default dates are filled then.

@@ -280,16 +280,6 @@ private slots:
   void cleanupTestCase() { m_driver.Stop(); }
 };
 
-int main(int argc, char** argv) {
-  // The default destination is the home folder: keep it inside the test.
-  QTemporaryDir home;
-  qputenv("HOME", home.path().toLocal8Bit());
-  qunsetenv("XDG_CONFIG_HOME");
-  CZadevadizi57App::PrepareProcess();
-  QApplication application(argc, argv);
-  application.setQuitOnLastWindowClosed(false);
-  DesktopTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+int main(int argc, char** argv) { return RunProgramTest<DesktopTest>(argc, argv); }
 
 #include "Desktop.test.moc"
