@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QNetworkDatagram>
 #include <QDialog>
+#include <QFileInfo>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
@@ -213,14 +215,17 @@ private slots:
     if (decoded) QCOMPARE(*decoded, texts);
   }
 
-  // A whole run of the program in a fresh home: one generation, then the
-  // end of the process. The home holds the two files and their folders,
-  // nothing of the engine's or of Qt's.
+  // A whole run of the program in a fresh home: one generation and a print,
+  // then the end of the process. The home holds the two files and their
+  // folders, nothing of the engine's or of Qt's.
   void nothingLeftInTheHomeButTheDeclarations() {
     QTemporaryDir home;
     QProcess run;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home.path());
+    QTemporaryDir elsewhere;
+    const QString pdf = elsewhere.filePath(QStringLiteral("formulario.pdf"));
+    environment.insert(QStringLiteral("ZEQ_PRINT_TO"), pdf);
     for (const char* name : kUserFolders) environment.remove(QLatin1String(name));
     run.setProcessEnvironment(environment);
     run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -228,6 +233,7 @@ private slots:
     QVERIFY(run.waitForFinished(120000));
     QCOMPARE(run.exitStatus(), QProcess::NormalExit);
     QCOMPARE(run.exitCode(), 0);
+    QVERIFY(QFileInfo(pdf).size() > 0);
     const QStringList left = Tree(home.path());
     QVERIFY2(left == (QStringList{"1234", "1234/57", "1234/57/ZEQ-123400572612",
                                   "1234/57/ZEQ-123400572612.htm"}),
@@ -251,6 +257,15 @@ int OneGeneration() {
   driver.Js(QStringLiteral(
       "window.external.GeneraArchivo(' <FORMULARIO/>', '123400572612', '<b></b>', '1234')"));
   if (!QTest::qWaitFor([&] { return script.Done(); }, 30000)) return 3;
+  // A printout too, into a folder outside the home.
+  auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  printer->setOutputFormat(QPrinter::PdfFormat);
+  printer->setOutputFileName(qEnvironmentVariable("ZEQ_PRINT_TO"));
+  bool printed = false;
+  QObject::connect(driver.View(), &CZadevadizi57View::printDone, [&](bool ok) { printed = ok; });
+  if (!driver.View()->PrintTo(std::move(printer)) ||
+      !QTest::qWaitFor([&] { return printed; }, 30000))
+    return 4;
   // "Salir" from inside the program's event loop, as the user would choose it.
   QTimer::singleShot(0, driver.Frame()->Action(CMainFrame::Command::AppExit), &QAction::trigger);
   return QApplication::exec();
