@@ -133,16 +133,7 @@ class AppTest : public ProgramTest {
 private:
   QTemporaryDir m_out;
 
-  // Waits until the page's onload has run: the default dates are filled then.
-  bool WaitForFreshPage() {
-    return QTest::qWaitFor(
-        [&] {
-          return Js(QStringLiteral("document.readyState === 'complete' && !!document.C && "
-                                   "document.C.dia5.value !== '' && document.C.c2.value === ''"))
-              .toBool();
-        },
-        15000);
-  }
+  bool WaitForFreshPage() { return ::WaitForFreshPage(View()->page()); }
 
   void TypeInto(const QString& field, const QString& text) {
     // The page must have the keyboard for its field to be left again.
@@ -195,13 +186,7 @@ private:
         .toStringList();
   }
 
-  // New, waiting until the fresh page has taken the place of the one shown.
-  void NewForm() {
-    Js(QStringLiteral("window.zeqViejo = 1"));
-    Frame()->Action(C::FileNew)->trigger();
-    QVERIFY(QTest::qWaitFor([&] { return Js("window.zeqViejo === undefined").toBool(); }, 15000));
-    QVERIFY(WaitForFreshPage());
-  }
+  void NewForm() { QVERIFY(::NewForm(Frame())); }
 
   // Marks the loaded page; a reload loses the mark.
   void MarkPage() { Js(QStringLiteral("window.zeqMarca = 7; document.C.c3.value = 'Sin cambios'")); }

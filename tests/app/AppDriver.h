@@ -28,26 +28,8 @@ public:
     return RunJs(View()->page(), code, timeout);
   }
 
-  // Waits until the page's onload has run: the default dates are filled then.
-  bool WaitForFreshPage() {
-    return QTest::qWaitFor(
-        [&] {
-          return Js(QStringLiteral("document.readyState === 'complete' && !!document.C && "
-                                   "document.C.dia5.value !== '' && document.C.c2.value === ''"))
-              .toBool();
-        },
-        15000);
-  }
-
-  // New, and a wait that the old page cannot answer: it is marked first.
-  bool NewForm() {
-    Js(QStringLiteral("window.zeqOldPage = true"));
-    Frame()->Action(CMainFrame::Command::FileNew)->trigger();
-    return QTest::qWaitFor(
-               [&] { return !Js(QStringLiteral("window.zeqOldPage === true")).toBool(); },
-               15000) &&
-           WaitForFreshPage();
-  }
+  bool WaitForFreshPage() { return ::WaitForFreshPage(View()->page()); }
+  bool NewForm() { return ::NewForm(Frame()); }
 
 private:
   std::unique_ptr<CZadevadizi57App> m_app;

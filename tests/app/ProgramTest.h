@@ -27,6 +27,29 @@ inline QVariant RunJs(QWebEnginePage* page, const QString& code, int timeout = 1
   return result;
 }
 
+// Waits until the page's onload has run: the default dates are filled then.
+inline bool WaitForFreshPage(QWebEnginePage* page) {
+  return QTest::qWaitFor(
+      [&] {
+        return RunJs(page, QStringLiteral("document.readyState === 'complete' && !!document.C && "
+                                          "document.C.dia5.value !== '' && document.C.c2.value === ''"))
+            .toBool();
+      },
+      15000);
+}
+
+// New, waiting until the fresh page has taken the place of the one shown: the
+// old page is marked first, so that it cannot answer the wait.
+inline bool NewForm(CMainFrame* frame) {
+  QWebEnginePage* page = frame->View()->page();
+  RunJs(page, QStringLiteral("window.zeqViejo = 1"));
+  frame->Action(CMainFrame::Command::FileNew)->trigger();
+  return QTest::qWaitFor(
+             [&] { return RunJs(page, QStringLiteral("window.zeqViejo === undefined")).toBool(); },
+             15000) &&
+         WaitForFreshPage(page);
+}
+
 // The base of a test object: the program, made by the test's initTestCase.
 class ProgramTest : public QObject {
 protected:
