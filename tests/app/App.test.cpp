@@ -204,9 +204,7 @@ private:
 private slots:
   void initTestCase() {
     QVERIFY(m_out.isValid());
-    m_app = std::make_unique<CZadevadizi57App>(*qApp);
-    QVERIFY(m_app->InitInstance({}));
-    QVERIFY(WaitForFreshPage());
+    QVERIFY(StartProgram());
   }
 
   void startsMaximizedWithMenusToolbarAndThePage() {

@@ -124,11 +124,7 @@ private:
 private slots:
   void initTestCase() {
     QVERIFY(m_folder.isValid());
-    m_app = std::make_unique<CZadevadizi57App>(*qApp);
-    QVERIFY(m_app->InitInstance({}));
-    QVERIFY(QTest::qWaitFor(
-        [&] { return Js(QStringLiteral("document.readyState === 'complete' && !!document.C")).toBool(); },
-        15000));
+    QVERIFY(StartProgram());
   }
 
   void pageTextIsSetInASansSerifFace() {

@@ -59,15 +59,7 @@ private:
 private slots:
   void initTestCase() {
     QVERIFY(m_out.isValid());
-    m_app = std::make_unique<CZadevadizi57App>(*qApp);
-    QVERIFY(m_app->InitInstance({}));
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-          return Js(QStringLiteral("document.readyState === 'complete' && !!document.C && "
-                                   "document.C.dia5.value !== ''"))
-              .toBool();
-        },
-        15000));
+    QVERIFY(StartProgram());
     // Values typed in (set directly: the page's checks play no part here).
     Js(QStringLiteral(
         "var C = document.C;"

@@ -58,6 +58,12 @@ protected:
   CMainFrame* Frame() const { return m_app->MainFrame(); }
   CZadevadizi57View* View() const { return Frame()->View(); }
   QVariant Js(const QString& code) { return RunJs(View()->page(), code); }
+
+  // Starts the program as with no command line and waits for its fresh page.
+  bool StartProgram() {
+    m_app = std::make_unique<CZadevadizi57App>(*qApp);
+    return m_app->InitInstance({}) && WaitForFreshPage(View()->page());
+  }
 };
 
 // Runs the test object of type `Test` as the program would run.
