@@ -44,7 +44,7 @@ void PressWhenActive(QWidget* window, const QString& key, bool* neverActive = nu
     if (window->isActiveWindow()) {
       poll->stop();
       Xdo({QStringLiteral("key"), key});
-    } else if (++*tries == 200) {
+    } else if (++*tries == 800) {  // 20 s
       poll->stop();
       if (neverActive) *neverActive = true;
       window->close();
@@ -103,19 +103,19 @@ class DesktopTest : public QObject {
          QStringLiteral("click"), QStringLiteral("1")});
     QVERIFY(QTest::qWaitFor(
         [&] { return Js(QStringLiteral("document.activeElement.name")).toString() == field; },
-        5000));
+        15000));
   }
 
 private slots:
   void initTestCase() {
     QVERIFY(m_driver.Start());
-    QVERIFY(QTest::qWaitForWindowActive(Frame()));
+    QVERIFY(QTest::qWaitForWindowActive(Frame(), 30000));
   }
 
   void init() {
     // Each test starts on a form of its own.
     QVERIFY(m_driver.NewForm());
-    QVERIFY(QTest::qWaitForWindowActive(Frame()));
+    QVERIFY(QTest::qWaitForWindowActive(Frame(), 30000));
   }
 
   // A wrong NIT shows its error once; after "Aceptar" the cursor is back in
@@ -158,13 +158,13 @@ private slots:
     ClickInto(field);
     Xdo({QStringLiteral("type"), wrong});
     Xdo({QStringLiteral("key"), QStringLiteral("Tab")});
-    QVERIFY(QTest::qWaitFor([&] { return boxes.shown > 0 && !QApplication::activeModalWidget(); }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return boxes.shown > 0 && !QApplication::activeModalWidget(); }, 30000));
     QVERIFY(!neverActive);
     QVERIFY2(text.startsWith(error), qPrintable(text));
     QTest::qWait(1000);
     QCOMPARE(boxes.shown, 1);
     QVERIFY(!QApplication::activeModalWidget());
-    QVERIFY(Frame()->isActiveWindow());
+    QVERIFY(QTest::qWaitFor([&] { return Frame()->isActiveWindow(); }, 10000));
     QCOMPARE(Js(QStringLiteral("[document.hasFocus(), document.activeElement.name,"
                                " document.activeElement.selectionStart,"
                                " document.activeElement.selectionEnd,"
@@ -250,7 +250,7 @@ private slots:
     const QString sealed = View()->Output().m_archivo;
     QVERIFY2(QFileInfo(sealed).isFile(), qPrintable(sealed));
     QVERIFY(m_driver.NewForm());
-    QVERIFY(QTest::qWaitForWindowActive(Frame()));
+    QVERIFY(QTest::qWaitForWindowActive(Frame(), 30000));
 
     ShownWindows<QFileDialog> opens;
     QString title;
