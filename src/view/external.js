@@ -5,9 +5,9 @@
 // The call is carried to the program by the engine's prompt box, which holds
 // the page's script until the program has finished the request, dialogs and
 // messages included. The program answers only a prompt that carries the key
-// below, which exists nowhere but in this closure; everything this script
-// uses is taken before any script of the page runs, so a page script that
-// replaces prompt, Reflect or String methods changes nothing here.
+// below, which exists nowhere but in this closure. The prompt and the means
+// to call it are taken before any script of the page runs, so a page script
+// that replaces them can neither see the key nor redirect the call.
 (function () {
   'use strict';
   var key = '@KEY@';

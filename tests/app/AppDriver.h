@@ -4,10 +4,6 @@
 
 #include "ProgramTest.h"
 
-#include <QApplication>
-#include <QTest>
-#include <QWebEnginePage>
-
 #include <memory>
 
 class AppDriver {
@@ -19,7 +15,6 @@ public:
   }
   void Stop() { m_app.reset(); }
 
-  CZadevadizi57App* App() const { return m_app.get(); }
   CMainFrame* Frame() const { return m_app->MainFrame(); }
   CZadevadizi57View* View() const { return Frame()->View(); }
 
