@@ -7,6 +7,7 @@
 #include "DirectorioDestinoDlg.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -25,6 +26,7 @@ namespace {
 // Valid NITs: body and check digit as the page computes it.
 const QString kTaxpayer = QStringLiteral("12345679");
 const QString kAccountant = QStringLiteral("98765434");
+const QString kOtherAccountant = QStringLiteral("98765442");
 
 // Real input through the X server, to whichever window has the focus.
 void Xdo(const QStringList& arguments) {
@@ -90,17 +92,25 @@ class DesktopTest : public QObject {
   CZadevadizi57View* View() { return m_driver.View(); }
   QVariant Js(const QString& code, int timeout = 10000) { return m_driver.Js(code, timeout); }
 
-  // Clicks into a field of the page with the mouse, as the user would.
-  void ClickInto(const QString& field) {
+  // Clicks the middle of an element of the form with the mouse, as the user
+  // would: press and release at once, as xdotool and a touchpad's tap send
+  // them.
+  void ClickOn(const QString& name) {
     const QVariantList box =
-        Js(QStringLiteral("(function () { var r = document.C.%1.getBoundingClientRect();"
+        Js(QStringLiteral("(function () { var e = document.C.%1; e.scrollIntoView({block: 'nearest'});"
+                          " var r = e.getBoundingClientRect();"
                           " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
-               .arg(field))
+               .arg(name))
             .toList();
     QCOMPARE(box.size(), 2);
     const QPoint at = View()->mapToGlobal(QPoint(int(box[0].toDouble()), int(box[1].toDouble())));
     Xdo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
          QStringLiteral("click"), QStringLiteral("1")});
+  }
+
+  // Clicks into a field of the page and waits until it has the focus.
+  void ClickInto(const QString& field) {
+    ClickOn(field);
     QVERIFY(QTest::qWaitFor(
         [&] { return Js(QStringLiteral("document.activeElement.name")).toString() == field; },
         15000));
@@ -181,6 +191,95 @@ private slots:
     QVERIFY(Js(QStringLiteral("document.activeElement.name")).toString() != field);
   }
 
+  // A click on "Generar" straight from a field holding a wrong NIT: the press
+  // leaves the field, whose check shows its box; the rest of the click must
+  // not press the button once the box is closed. No second box, no folder
+  // dialog, no file; the NIT stays selected. Corrected, the same click
+  // generates.
+  void clickOnGenerarFromARefusedNitGeneratesNothing_data() {
+    QTest::addColumn<QString>("field");
+    QTest::newRow("taxpayer") << "c2";
+    QTest::newRow("authorised accountant") << "c4";
+    QTest::newRow("revoked accountant") << "c12";
+  }
+  void clickOnGenerarFromARefusedNitGeneratesNothing() {
+    QFETCH(QString, field);
+    const QString wrong = QStringLiteral("11111118");
+    QTemporaryDir out;
+    Js(QStringLiteral("document.C.c2.value = '%1'; document.C.c6.value = '%2'; 1")
+           .arg(kTaxpayer, kOtherAccountant));
+    ShownWindows<QMessageBox> boxes;
+    QStringList texts;
+    boxes.onShow = [&](QMessageBox* box) {
+      texts << box->text();
+      PressWhenActive(box, QStringLiteral("Return"));
+    };
+    ShownWindows<CDirectorioDestinoDlg> folders;
+    folders.onShow = [&](CDirectorioDestinoDlg* dialog) {
+      // After the dialog's own start, which fills the path in.
+      QTimer::singleShot(0, dialog, [&, dialog] {
+        dialog->findChild<QLineEdit*>(QStringLiteral("path"))->setText(out.path());
+        PressWhenActive(dialog, QStringLiteral("Return"));
+      });
+    };
+    const auto written = [&] {
+      return QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    };
+
+    ClickInto(field);
+    Xdo({QStringLiteral("key"), QStringLiteral("ctrl+a")});
+    Xdo({QStringLiteral("type"), wrong});
+    ClickOn(QStringLiteral("validar"));
+    QVERIFY(QTest::qWaitFor([&] { return boxes.shown > 0 && !QApplication::activeModalWidget(); }, 30000));
+    QTest::qWait(2000);
+    QCOMPARE(boxes.shown, 1);
+    QVERIFY2(texts.value(0).contains(QStringLiteral("dígito verificador inválido")),
+             qPrintable(texts.join(u'|')));
+    QCOMPARE(folders.shown, 0);
+    QCOMPARE(written(), QStringList());
+    QVERIFY(QTest::qWaitFor([&] { return Frame()->isActiveWindow(); }, 10000));
+    QCOMPARE(Js(QStringLiteral("[document.activeElement.name, document.activeElement.selectionStart,"
+                               " document.activeElement.selectionEnd].join(' ')"))
+                 .toString(),
+             QStringLiteral("%1 0 %2").arg(field).arg(wrong.size()));
+
+    Xdo({QStringLiteral("type"), field == QLatin1String("c2") ? kTaxpayer : kAccountant});
+    ClickOn(QStringLiteral("validar"));
+    QVERIFY(QTest::qWaitFor([&] { return boxes.shown == 2 && !QApplication::activeModalWidget(); }, 30000));
+    QTest::qWait(1000);
+    QCOMPARE(folders.shown, 1);
+    QCOMPARE(boxes.shown, 2);
+    QVERIFY2(View()->Output().m_archivo.startsWith(out.path() + u'/'),
+             qPrintable(View()->Output().m_archivo));
+    QCOMPARE(written(), QStringList{kTaxpayer});
+  }
+
+  // Leaving a wrong NIT with Tab and Shift+Tab, again and again: each time
+  // exactly one box, and the cursor back in the field.
+  void everyTabFromARefusedNitShowsOneBox() {
+    Js(QStringLiteral("document.C.c2.value = '%1'; 1").arg(kTaxpayer));
+    ShownWindows<QMessageBox> boxes;
+    boxes.onShow = [&](QMessageBox* box) { PressWhenActive(box, QStringLiteral("Return")); };
+    ClickInto(QStringLiteral("c6"));
+    Xdo({QStringLiteral("type"), QStringLiteral("18")});
+    const int tries = 100;
+    for (int i = 0; i < tries; ++i) {
+      Xdo({QStringLiteral("key"), i % 2 ? QStringLiteral("shift+Tab") : QStringLiteral("Tab")});
+      QVERIFY2(QTest::qWaitFor(
+                   [&] {
+                     return boxes.shown > i && !QApplication::activeModalWidget() &&
+                            Frame()->isActiveWindow() &&
+                            Js(QStringLiteral("document.hasFocus() && document.activeElement.name"))
+                                    .toString() == QLatin1String("c6");
+                   },
+                   30000),
+               qPrintable(QStringLiteral("try %1").arg(i)));
+      QTest::qWait(200);
+      QVERIFY2(boxes.shown == i + 1 && !QApplication::activeModalWidget(),
+               qPrintable(QStringLiteral("try %1: %2 boxes").arg(i).arg(boxes.shown)));
+    }
+  }
+
   // The page's call returns only when the request has ended: while the
   // destination dialog is open, the script waits.
   void requestHoldsThePagesScript() {
@@ -237,8 +336,11 @@ private slots:
     QTemporaryDir out;
     ShownWindows<CDirectorioDestinoDlg> folders;
     folders.onShow = [&](CDirectorioDestinoDlg* dialog) {
-      dialog->findChild<QLineEdit*>(QStringLiteral("path"))->setText(out.path());
-      PressWhenActive(dialog, QStringLiteral("Return"));
+      // After the dialog's own start, which fills the path in.
+      QTimer::singleShot(0, dialog, [&, dialog] {
+        dialog->findChild<QLineEdit*>(QStringLiteral("path"))->setText(out.path());
+        PressWhenActive(dialog, QStringLiteral("Return"));
+      });
     };
     ShownWindows<QMessageBox> boxes;
     boxes.onShow = [](QMessageBox* box) { PressWhenActive(box, QStringLiteral("Return")); };
@@ -248,7 +350,7 @@ private slots:
        30000);
     QVERIFY(QTest::qWaitFor([&] { return boxes.shown == 1 && !QApplication::activeModalWidget(); }, 20000));
     const QString sealed = View()->Output().m_archivo;
-    QVERIFY2(QFileInfo(sealed).isFile(), qPrintable(sealed));
+    QVERIFY2(QFileInfo(sealed).isFile() && sealed.startsWith(out.path() + u'/'), qPrintable(sealed));
     QVERIFY(m_driver.NewForm());
     QVERIFY(QTest::qWaitForWindowActive(Frame(), 30000));
 

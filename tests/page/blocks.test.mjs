@@ -12,6 +12,10 @@ const NO_NIT = 'Error:\nEn el cuadro "Otorgo autorización" y en el cuadro "Revo
 const missing = (part) =>
   `Error:\nDebe terminar de completar el ${part} de la fecha desde la cual otorga la autorización.\nPor favor corrija el error`;
 const TAXPAYER_ERROR = 'Error:\nEl NIT posee un dígito verificador inválido.\nPor favor escríbalo correctamente';
+const digit = (box, row) =>
+  `Error:\nEn el cuadro "${box}" el NIT autorizado en el renglon ${row} posee un dígito verificador inválido.\nPor favor escribalo correctamente`;
+const GRANT = 'Otorgo autorización';
+const REVOKE = 'Revoco autorización';
 
 // values set before the press -> the alerts, the focused field, whether the
 // program is called
@@ -29,19 +33,37 @@ const cases = [
   // Only the visible fields count: an emptied hidden date passes.
   { name: 'hidden date empty, visible parts present', values: { c2: '140', c4: '19', c5: '' }, called: true },
   { name: 'an empty row may lack its date', values: { c2: '140', c6: '19', dia5: '', mes9: '' }, called: true },
-  // A wrong taxpayer check digit is told again but does not stop the generation.
-  { name: 'taxpayer check digit wrong', values: { c2: '60', c10: '19' }, alerts: [TAXPAYER_ERROR], focus: 'c2', called: true },
+  // No NIT with a wrong check digit reaches a declaration: the first one, in
+  // the form's order, is told, selected, and nothing is generated.
+  { name: 'taxpayer check digit wrong', values: { c2: '60', c10: '19' }, alerts: [TAXPAYER_ERROR], focus: 'c2', selected: true },
+  { name: 'taxpayer first', values: { c2: '60', c4: '18' }, alerts: [TAXPAYER_ERROR], focus: 'c2', selected: true },
+  { name: 'granted NIT wrong', values: { c2: '140', c4: '18' }, alerts: [digit(GRANT, 1)], focus: 'c4', selected: true },
+  { name: 'rows in order', values: { c2: '140', c4: '19', c6: '6-K', c8: '28', c10: '18' }, alerts: [digit(GRANT, 3)], focus: 'c8', selected: true },
+  { name: 'revoked NIT wrong', values: { c2: '140', c10: '19', c12: '1-8' }, alerts: [digit(REVOKE, 3)], focus: 'c12', selected: true },
+  { name: 'hyphens dropped, K in any case', values: { c2: '14-0', c6: '6-k' }, called: true, after: { c2: '140', c6: '6K' } },
 ];
 
 describe('Generar', () => {
-  for (const { name, values, alerts = [], focus, called = false } of cases) {
+  for (const { name, values, alerts = [], focus, selected, called = false, after } of cases) {
     test(name, () =>
       withPage(browser, {}, async (form) => {
         await form.set(values);
         await form.generar();
         assert.deepEqual(form.alertTexts(), alerts);
         if (focus) assert.equal((await form.focus()).name, focus);
+        if (selected) {
+          const whole = await form.page.evaluate(() => {
+            const f = document.activeElement;
+            return f.value.length > 0 && f.selectionStart === 0 && f.selectionEnd === f.value.length;
+          });
+          assert.ok(whole, 'the whole NIT is selected');
+        }
         assert.equal((await form.calls()).length, called ? 1 : 0);
+        if (after) {
+          const values = await form.page.evaluate((names) =>
+            Object.fromEntries(names.map((n) => [n, document.C[n].value])), Object.keys(after));
+          assert.deepEqual(values, after);
+        }
       }));
   }
 });

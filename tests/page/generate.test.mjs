@@ -145,15 +145,17 @@ test('the snapshot carries typed values and every field disabled; the page stays
   }));
 
 describe('hostile values keep the document well-formed', () => {
+  // A NIT holds digits and K only once its check passes; the name and the
+  // hidden dates carry any text.
   const cases = [
-    { c3: 'a]]>b<c&d', c4: '<x>&y', c10: '1&2' },
-    { c3: ']]>', c4: '&amp;', c10: '</CASILLA>' },
-    { c3: 'x]]]]>>]]>', c4: '<![CDATA[', c10: '19' },
+    { c3: 'a]]>b<c&d', c5: '<x>&y', c9: '1&2' },
+    { c3: ']]>', c5: '&amp;', c9: '</CASILLA>' },
+    { c3: 'x]]]]>>]]>', c5: '<![CDATA[', c9: '19' },
   ];
   for (const values of cases) {
     test(JSON.stringify(values), () =>
       withPage(browser, {}, async (form) => {
-        await form.set({ c2: '1<9', ...values });
+        await form.set({ c2: '140', c4: '19', ...values });
         await form.generar();
         const xml = (await form.calls())[0][0].value;
         const parsed = await form.page.evaluate((text) => {
@@ -163,11 +165,11 @@ describe('hostile values keep the document well-formed', () => {
           return {
             nit: doc.querySelector('NIT').textContent,
             nombre: doc.querySelector('NOMBRE').textContent,
-            c4: casilla('4'),
-            c10: casilla('10'),
+            c5: casilla('5'),
+            c9: casilla('9'),
           };
         }, xml);
-        assert.deepEqual(parsed, { nit: '1<9', nombre: values.c3, c4: values.c4, c10: values.c10 });
+        assert.deepEqual(parsed, { nit: '140', nombre: values.c3, c5: values.c5, c9: values.c9 });
       }));
   }
 });
