@@ -276,6 +276,10 @@ private slots:
     texts.removeAll(QStringLiteral("Seleccione un folder"));
     const QStringList english = EnglishWords(texts);
     QVERIFY2(english.isEmpty(), qPrintable(english.join(QLatin1Char('\n'))));
+    // "archivo", as everywhere else in the program, never "fichero".
+    const QStringList fichero = texts.filter(QStringLiteral("fichero"), Qt::CaseInsensitive);
+    QVERIFY2(fichero.isEmpty(), qPrintable(fichero.join(QLatin1Char('\n'))));
+    QVERIFY(texts.contains(QStringLiteral("&Nombre de archivo:")));
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
   }
 
