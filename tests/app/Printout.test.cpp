@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
@@ -20,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
+
+#include <sys/stat.h>
 
 #include <memory>
 
@@ -164,6 +167,27 @@ private slots:
     QCOMPARE(pages, 1);
     const QString info = Run(QStringLiteral("pdfinfo"), {pdf});
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(info));
+  }
+
+  // A printed file is made with the user's umask, as every other file.
+  void printedFileFollowsTheUmask_data() {
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("022") << 022 << 0644;
+    QTest::newRow("027") << 027 << 0640;
+  }
+  void printedFileFollowsTheUmask() {
+    QFETCH(int, mask);
+    QFETCH(int, mode);
+    const mode_t before = ::umask(mode_t(mask));
+    const QString pdf =
+        PrintPdf(QStringLiteral("umask-%1.pdf").arg(QLatin1String(QTest::currentDataTag())),
+                 QPageSize::A4);
+    ::umask(before);
+    QVERIFY(!pdf.isEmpty());
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(pdf).constData(), &info), 0);
+    QCOMPARE(int(info.st_mode & 07777), mode);
   }
 
   void cleanupTestCase() { m_app.reset(); }
