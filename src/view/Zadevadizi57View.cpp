@@ -86,6 +86,13 @@ const char kArialFaceScript[] = R"((function () {
   document.adoptedStyleSheets = document.adoptedStyleSheets.concat([sheet]);
 })();)";
 
+QString PrintNotWritten(const QString& file) {
+  return QStringLiteral(
+             "Error:\nNo pudo guardarse la impresión en el archivo \"%1\".\nCompruebe que la "
+             "carpeta existe, que tiene permiso para escribir en ella y que hay espacio libre.")
+      .arg(file);
+}
+
 }  // namespace
 
 CZadevadizi57View::CZadevadizi57View(QWidget* parent)
@@ -215,11 +222,18 @@ bool CZadevadizi57View::PrintTo(std::unique_ptr<QPrinter> printer) {
     if (m_printer->outputFormat() == QPrinter::PdfFormat && !m_printer->outputFileName().isEmpty())
       m_page->printToPdf(
           [this, file = m_printer->outputFileName()](const QByteArray& pdf) {
-            PrintEnded(!pdf.isEmpty() &&
-                       CFileReplacer().Replace(QFile::encodeName(file).toStdString(),
-                                               {std::string_view(pdf.constData(),
-                                                                 std::size_t(pdf.size()))}) ==
-                           CFileReplacer::Result::Written);
+            const bool written =
+                !pdf.isEmpty() &&
+                CFileReplacer().Replace(
+                    QFile::encodeName(file).toStdString(),
+                    {std::string_view(pdf.constData(), std::size_t(pdf.size()))}) ==
+                    CFileReplacer::Result::Written;
+            PrintEnded(written);
+            // Said once the engine's call has returned, as for any other file.
+            if (!written)
+              QTimer::singleShot(0, this, [this, file] {
+                m_screen->ShowMessage(QStringLiteral("Zadevadizi57"), PrintNotWritten(file));
+              });
           },
           m_printer->pageLayout(), m_printer->pageRanges());
     else

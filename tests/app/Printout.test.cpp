@@ -11,7 +11,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPageLayout>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -188,6 +190,29 @@ private slots:
     struct stat info {};
     QCOMPARE(::stat(QFile::encodeName(pdf).constData(), &info), 0);
     QCOMPARE(int(info.st_mode & 07777), mode);
+  }
+
+  // A printed file that cannot be written is said so, and the printing ends
+  // as failed.
+  void printedFileThatCannotBeWrittenIsSaid() {
+    const QString pdf = m_out.filePath(QStringLiteral("no-existe/formulario.pdf"));
+    ModalScript script;
+    QString said;
+    script.Then([&](QWidget* box) {
+      said = qobject_cast<QMessageBox*>(box) ? qobject_cast<QMessageBox*>(box)->text() : QString();
+      QMetaObject::invokeMethod(box, "accept", Qt::QueuedConnection);
+    });
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(pdf);
+    QSignalSpy done(View(), &CZadevadizi57View::printDone);
+    QVERIFY(View()->PrintTo(std::move(printer)));
+    QVERIFY(QTest::qWaitFor([&] { return !done.isEmpty() && script.Done(); }, 30000));
+    QCOMPARE(done.first().first().toBool(), false);
+    QVERIFY2(said.startsWith(QStringLiteral("Error:\nNo pudo guardarse la impresión en el archivo \"") +
+                             pdf + QStringLiteral("\".")),
+             qPrintable(said));
+    QVERIFY(!QFileInfo::exists(pdf));
   }
 
   void cleanupTestCase() { m_app.reset(); }
