@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QToolBar>
 #include <QWebEnginePage>
 
@@ -80,10 +81,7 @@ void CMainFrame::CreateBars() {
   CreateMenus();
   CreateToolBar();
   CreateStatusBar();
-  connect(m_view, &CZadevadizi57View::statusTextChanged, this, [this](const QString& text) {
-    if (text.isEmpty()) statusBar()->clearMessage();
-    else statusBar()->showMessage(text);
-  });
+  connect(m_view, &CZadevadizi57View::statusTextChanged, this, &CMainFrame::ShowMessage);
 
   // The lock keys can change while any window of the program has the keyboard.
   qApp->installEventFilter(this);
@@ -157,9 +155,17 @@ void CMainFrame::CreateToolBar() {
 
 void CMainFrame::CreateStatusBar() {
   QStatusBar* bar = statusBar();
-  // Shown whenever no prompt or link text covers the message pane.
-  m_idle = new QLabel(QStringLiteral("Preparado"), bar);
-  bar->addWidget(m_idle, 1);
+  // The message pane is one label for the idle text, the prompts and the link
+  // texts alike, so that they all start at the same left edge (the status
+  // bar draws its own messages a few pixels to the right of its widgets).
+  m_messagePane = new QLabel(bar);
+  m_messagePane->setObjectName(QStringLiteral("messagePane"));
+  // A link's address is shown as it is, never as markup, and a long one is cut
+  // at the pane's end instead of widening the window.
+  m_messagePane->setTextFormat(Qt::PlainText);
+  m_messagePane->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  bar->addWidget(m_messagePane, 1);
+  ShowMessage(QString());
   const QString names[3] = {QStringLiteral("MAY"), QStringLiteral("NUM"),
                             QStringLiteral("DESP")};
   for (int i = 0; i < 3; ++i) {
@@ -178,8 +184,21 @@ void CMainFrame::CreateStatusBar() {
   connect(toggle, &QAction::triggered, bar, &QStatusBar::setVisible);
 }
 
-QString CMainFrame::MessagePaneText() const {
-  return statusBar()->currentMessage().isEmpty() ? m_idle->text() : statusBar()->currentMessage();
+QString CMainFrame::MessagePaneText() const { return m_messagePane->text(); }
+
+void CMainFrame::ShowMessage(const QString& text) {
+  // "Preparado" whenever no prompt or link text is to be shown.
+  m_messagePane->setText(text.isEmpty() ? QStringLiteral("Preparado") : text);
+}
+
+bool CMainFrame::event(QEvent* event) {
+  // A command's prompt, as its menu item or toolbar button is pointed at, goes
+  // to the message pane; an empty one brings back the idle text.
+  if (event->type() == QEvent::StatusTip) {
+    if (m_messagePane) ShowMessage(static_cast<QStatusTipEvent*>(event)->tip());
+    return true;
+  }
+  return QMainWindow::event(event);
 }
 
 QLabel* CMainFrame::Indicator(int index) const { return m_indicators[index]; }

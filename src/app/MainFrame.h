@@ -34,10 +34,13 @@ public:
 
   // What the message pane shows now, and the three lock-key indicators.
   QString MessagePaneText() const;
+  // Shows `text` in the message pane; an empty text shows the idle text.
+  void ShowMessage(const QString& text);
   QLabel* Indicator(int index) const;  // 0 MAY, 1 NUM, 2 DESP
   void UpdateIndicators();
 
 protected:
+  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
@@ -49,7 +52,7 @@ private:
 
   CZadevadizi57View* m_view;
   QToolBar* m_toolBar = nullptr;
-  QLabel* m_idle = nullptr;
+  QLabel* m_messagePane = nullptr;
   QLabel* m_indicators[3] = {};
   QAction* m_actions[13] = {};
 };

@@ -38,6 +38,13 @@ void ReportOpenFailure(QWidget* owner, const QString& path) {
   box.exec();
 }
 
+// Three quarters of the working area each way, centred on it.
+QRect RestoredGeometry(const QRect& area) {
+  QRect restored(QPoint(), area.size() * 3 / 4);
+  restored.moveCenter(area.center());
+  return restored;
+}
+
 bool CanOpenForReading(const QString& path) {
   if (QFileInfo(path).isDir()) return false;
   QFile file(path);
@@ -124,10 +131,11 @@ bool CZadevadizi57App::InitInstance(const QStringList& arguments) {
   else if (!OpenDocumentFile(file)) return false;
   m_frame->CreateBars();
 
-  // Without a window manager a maximize request is never answered, so give
-  // the frame the screen's working area first; with one it changes nothing.
+  // The window starts maximized; what it has before is the size it gets back
+  // when the user restores it: smaller than the screen's working area and
+  // centred on it, so that its title bar and borders can be reached.
   if (const QScreen* screen = m_frame->screen())
-    m_frame->setGeometry(screen->availableGeometry());
+    m_frame->setGeometry(RestoredGeometry(screen->availableGeometry()));
   m_frame->showMaximized();
   return true;
 }

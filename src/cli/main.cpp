@@ -1,5 +1,6 @@
 // zeq57-seal: seals a declaration document into a sealed file, and checks
 // sealed files by reading them back.
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -8,6 +9,7 @@
 
 #include "SealFiles.h"
 #include "Sealing.h"
+#include "TerminalText.h"
 
 namespace {
 
@@ -27,20 +29,20 @@ int Seal(const std::string& documentPath, const std::string& sealedPath) {
     return 1;
   }
   if (document.empty()) {
-    std::fprintf(stderr, "Error: el documento \"%s\" está vacío; no hay nada que sellar.\n",
+    std::fprintf(stderr, "Error: El documento \"%s\" está vacío; no hay nada que sellar.\n",
                  documentPath.c_str());
     return 1;
   }
   if (!SealedTextFits(document.size())) {
     std::fprintf(stderr,
-                 "Error: el documento \"%s\" es demasiado grande: su texto sellado tendría %zu "
+                 "Error: El documento \"%s\" es demasiado grande: su texto sellado tendría %zu "
                  "caracteres y no puede pasar de %zu.\n",
                  documentPath.c_str(), SealedTextLength(document.size()), kSealedTextLimit);
     return 1;
   }
   std::string sealed;
   if (SealDeclaration(document, sealed) != 0) {
-    std::fprintf(stderr, "Error: no pudo sellarse el documento \"%s\" (falta memoria).\n",
+    std::fprintf(stderr, "Error: No pudo sellarse el documento \"%s\" (falta memoria).\n",
                  documentPath.c_str());
     return 1;
   }
@@ -48,7 +50,7 @@ int Seal(const std::string& documentPath, const std::string& sealedPath) {
     std::fprintf(stderr, "Error: %s\n", error.c_str());
     return 1;
   }
-  std::printf("%s: sellado en \"%s\" (%zu caracteres).\n", documentPath.c_str(),
+  std::printf("%s: Sellado en \"%s\" (%zu caracteres).\n", documentPath.c_str(),
               sealedPath.c_str(), sealed.size());
   return 0;
 }
@@ -62,7 +64,7 @@ bool VerifyOne(const std::string& path, bool show) {
     return false;
   }
   if (text.empty()) {
-    std::printf("%s: el archivo está vacío.\n", path.c_str());
+    std::printf("%s: El archivo está vacío.\n", path.c_str());
     return false;
   }
   SealReadResult result;
@@ -75,7 +77,9 @@ bool VerifyOne(const std::string& path, bool show) {
     std::printf("Suma de control del sello: %s\n", result.stampChecksum.c_str());
     std::printf("Suma de control del documento: %s\n", result.documentChecksum.c_str());
     std::printf("Documento (%zu bytes):\n", result.document.size());
-    std::fwrite(result.document.data(), 1, result.document.size(), stdout);
+    // The document is Windows-1252; the terminal shows the locale's encoding.
+    const std::string shown = Windows1252ToLocale(result.document);
+    std::fwrite(shown.data(), 1, shown.size(), stdout);
     std::printf("\n");
   }
   return true;
@@ -103,6 +107,8 @@ int Verify(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The user's locale says how the terminal encodes characters.
+  std::setlocale(LC_CTYPE, "");
   // Memory that runs out while reading a file ends the tool with a message,
   // never with an abort.
   try {

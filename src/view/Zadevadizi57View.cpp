@@ -2,6 +2,7 @@
 
 #include "DeclarationOutput.h"
 #include "ExternalBridge.h"
+#include "FileReplacer.h"
 #include "GestureGuard.h"
 #include "HostPage.h"
 #include "OutputScreen.h"
@@ -11,6 +12,7 @@
 
 #include <QContextMenuEvent>
 #include <QEventLoop>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
@@ -23,17 +25,20 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 
+#include <string_view>
 #include <utility>
 
 namespace {
 
-// A script that runs in the page's own world before any of the page's scripts.
-void AddDocumentScript(QWebEngineProfile& profile, const QString& name, const QString& source) {
+// A script that runs before any of the page's scripts, by default in the
+// page's own world.
+void AddDocumentScript(QWebEngineProfile& profile, const QString& name, const QString& source,
+                       quint32 world = QWebEngineScript::MainWorld) {
   QWebEngineScript script;
   script.setName(name);
   script.setSourceCode(source);
   script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-  script.setWorldId(QWebEngineScript::MainWorld);
+  script.setWorldId(world);
   script.setRunsOnSubFrames(false);
   profile.scripts()->insert(script);
 }
@@ -60,6 +65,35 @@ const char kFillScript[] = R"((function (values) {
   else window.addEventListener('load', fill, { once: true });
 }))";
 
+// The entry fields ask for Arial, the engine's face for form controls on
+// Linux. Arial stands for Liberation Sans, which has Arial's measures and which
+// the program's package brings, whatever faces fontconfig would pick for the
+// name: a taller face (DejaVu Sans, Nimbus Sans) clips the accents of capitals
+// and the tilde of Ñ in the fields' boxes. The rules sit in a style sheet
+// of the document's own, outside the page's markup.
+const char kArialFaceScript[] = R"((function () {
+  'use strict';
+  function face(weight, style, names) {
+    return '@font-face { font-family: Arial; font-weight: ' + weight + '; font-style: ' + style +
+        '; src: ' + names.map(function (n) { return 'local("' + n + '")'; }).join(', ') + '; }';
+  }
+  var sheet = new CSSStyleSheet();
+  sheet.replaceSync([
+    face('normal', 'normal', ['Liberation Sans', 'LiberationSans']),
+    face('bold', 'normal', ['Liberation Sans Bold', 'LiberationSans-Bold']),
+    face('normal', 'italic', ['Liberation Sans Italic', 'LiberationSans-Italic']),
+    face('bold', 'italic', ['Liberation Sans Bold Italic', 'LiberationSans-BoldItalic'])
+  ].join('\n'));
+  document.adoptedStyleSheets = document.adoptedStyleSheets.concat([sheet]);
+})();)";
+
+QString PrintNotWritten(const QString& file) {
+  return QStringLiteral(
+             "Error:\nNo pudo guardarse la impresión en el archivo \"%1\".\nCompruebe que la "
+             "carpeta existe, que tiene permiso para escribir en ella y que hay espacio libre.")
+      .arg(file);
+}
+
 }  // namespace
 
 CZadevadizi57View::CZadevadizi57View(QWidget* parent)
@@ -78,6 +112,9 @@ CZadevadizi57View::CZadevadizi57View(QWidget* parent)
   // look and its measures.
   for (const auto family : {QWebEngineSettings::StandardFont, QWebEngineSettings::SansSerifFont})
     m_profile->settings()->setFontFamily(family, QStringLiteral("DejaVu Sans"));
+
+  AddDocumentScript(*m_profile, QStringLiteral("zeq-arial"), QLatin1String(kArialFaceScript),
+                    QWebEngineScript::ApplicationWorld);
 
   // window.external must exist before the page's first script runs.
   const QString externalKey = NewExternalKey();
@@ -118,14 +155,9 @@ CZadevadizi57View::CZadevadizi57View(QWidget* parent)
   connect(m_page, &QWebEnginePage::linkHovered, this, [this](const QString& url) {
     emit statusTextChanged(url);
   });
-  const auto done = [this](bool success) {
-    if (m_previewing) return;  // the preview waits for its pages itself
-    m_printer.reset();
-    emit printDone(success);
-  };
-  connect(this, &QWebEngineView::printFinished, this, done);
-  connect(m_page, &QWebEnginePage::pdfPrintingFinished, this,
-          [done](const QString&, bool success) { done(success); });
+  connect(this, &QWebEngineView::printFinished, this, [this](bool success) {
+    if (!m_previewing) PrintEnded(success);  // the preview waits for its pages itself
+  });
   // A reopened declaration's texts go in once its fresh page has loaded.
   connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
     if (ok && !m_fillScript.isEmpty())
@@ -185,11 +217,27 @@ bool CZadevadizi57View::PrintTo(std::unique_ptr<QPrinter> printer) {
   m_printer = std::move(printer);
   FitToPaper(*m_printer, [this] {
     if (!m_printer) return;
-    // A PDF file is written by the engine itself, so its text stays text; a
-    // printer gets the pages as the engine paints them.
+    // A PDF file is made by the engine itself, so its text stays text, and
+    // written as the program writes every file: whole or not at all, with the
+    // user's umask (the engine's own writing makes it private to the user).
+    // A printer gets the pages as the engine paints them.
     if (m_printer->outputFormat() == QPrinter::PdfFormat && !m_printer->outputFileName().isEmpty())
-      m_page->printToPdf(m_printer->outputFileName(), m_printer->pageLayout(),
-                         m_printer->pageRanges());
+      m_page->printToPdf(
+          [this, file = m_printer->outputFileName()](const QByteArray& pdf) {
+            const bool written =
+                !pdf.isEmpty() &&
+                CFileReplacer().Replace(
+                    QFile::encodeName(file).toStdString(),
+                    {std::string_view(pdf.constData(), std::size_t(pdf.size()))}) ==
+                    CFileReplacer::Result::Written;
+            PrintEnded(written);
+            // Said once the engine's call has returned, as for any other file.
+            if (!written)
+              QTimer::singleShot(0, this, [this, file] {
+                m_screen->ShowMessage(QStringLiteral("Zadevadizi57"), PrintNotWritten(file));
+              });
+          },
+          m_printer->pageLayout(), m_printer->pageRanges());
     else
       print(m_printer.get());
   });
@@ -230,6 +278,11 @@ void CZadevadizi57View::PaintPages(QPrinter* printer) {
   if (!finished) loop.exec();
   disconnect(end);
   m_previewing = false;
+}
+
+void CZadevadizi57View::PrintEnded(bool success) {
+  m_printer.reset();
+  emit printDone(success);
 }
 
 const CDeclarationOutput& CZadevadizi57View::Output() const { return *m_output; }

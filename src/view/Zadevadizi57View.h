@@ -64,6 +64,8 @@ private:
   void FitToPaper(const QPrinter& printer, std::function<void()> print);
   // Paints the pages on `printer` and returns when they are done.
   void PaintPages(QPrinter* printer);
+  // A printing started by PrintTo has ended: the printer goes, printDone tells.
+  void PrintEnded(bool success);
 
   QWebEngineProfile* m_profile;
   CHostPage* m_page;

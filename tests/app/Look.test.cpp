@@ -143,13 +143,20 @@ private slots:
         "    return w;"
         "  }"
         "  var family = getComputedStyle(%1).fontFamily;"
-        "  return [width(font), width(font.replace(family, \"'DejaVu Sans'\")),"
+        "  return [width(font), width(font.replace(family, \"'%2'\")),"
         "          width(font.replace(family, \"'DejaVu Serif'\")), family];"
         "})(getComputedStyle(%1).font)");
-    // A label cell in the page's own face (Verdana, not installed) and an
-    // entry field in the engine's face for fields.
-    for (const char* element : {"document.getElementsByTagName('td')[1]", "document.C.c2"}) {
-      const QVariantList widths = Js(measure.arg(QLatin1String(element))).toList();
+    // A label cell in the page's own face (Verdana, not installed, set in
+    // DejaVu Sans) and an entry field in the engine's face for fields (Arial,
+    // set in the metric-compatible Liberation Sans).
+    const struct {
+      const char* element;
+      const char* sans;
+    } faces[] = {{"document.getElementsByTagName('td')[1]", "DejaVu Sans"},
+                 {"document.C.c2", "Liberation Sans"}};
+    for (const auto& [element, face] : faces) {
+      const QVariantList widths =
+          Js(measure.arg(QLatin1String(element), QLatin1String(face))).toList();
       QCOMPARE(widths.size(), 4);
       const double page = widths[0].toDouble(), sans = widths[1].toDouble(),
                    serif = widths[2].toDouble();
@@ -276,6 +283,10 @@ private slots:
     texts.removeAll(QStringLiteral("Seleccione un folder"));
     const QStringList english = EnglishWords(texts);
     QVERIFY2(english.isEmpty(), qPrintable(english.join(QLatin1Char('\n'))));
+    // "archivo", as everywhere else in the program, never "fichero".
+    const QStringList fichero = texts.filter(QStringLiteral("fichero"), Qt::CaseInsensitive);
+    QVERIFY2(fichero.isEmpty(), qPrintable(fichero.join(QLatin1Char('\n'))));
+    QVERIFY(texts.contains(QStringLiteral("&Nombre de archivo:")));
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
   }
 

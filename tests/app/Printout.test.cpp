@@ -8,9 +8,12 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QImage>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPageLayout>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -20,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
+
+#include <sys/stat.h>
 
 #include <memory>
 
@@ -164,6 +169,50 @@ private slots:
     QCOMPARE(pages, 1);
     const QString info = Run(QStringLiteral("pdfinfo"), {pdf});
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(info));
+  }
+
+  // A printed file is made with the user's umask, as every other file.
+  void printedFileFollowsTheUmask_data() {
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("022") << 022 << 0644;
+    QTest::newRow("027") << 027 << 0640;
+  }
+  void printedFileFollowsTheUmask() {
+    QFETCH(int, mask);
+    QFETCH(int, mode);
+    const mode_t before = ::umask(mode_t(mask));
+    const QString pdf =
+        PrintPdf(QStringLiteral("umask-%1.pdf").arg(QLatin1String(QTest::currentDataTag())),
+                 QPageSize::A4);
+    ::umask(before);
+    QVERIFY(!pdf.isEmpty());
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(pdf).constData(), &info), 0);
+    QCOMPARE(int(info.st_mode & 07777), mode);
+  }
+
+  // A printed file that cannot be written is said so, and the printing ends
+  // as failed.
+  void printedFileThatCannotBeWrittenIsSaid() {
+    const QString pdf = m_out.filePath(QStringLiteral("no-existe/formulario.pdf"));
+    ModalScript script;
+    QString said;
+    script.Then([&](QWidget* box) {
+      said = qobject_cast<QMessageBox*>(box) ? qobject_cast<QMessageBox*>(box)->text() : QString();
+      QMetaObject::invokeMethod(box, "accept", Qt::QueuedConnection);
+    });
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(pdf);
+    QSignalSpy done(View(), &CZadevadizi57View::printDone);
+    QVERIFY(View()->PrintTo(std::move(printer)));
+    QVERIFY(QTest::qWaitFor([&] { return !done.isEmpty() && script.Done(); }, 30000));
+    QCOMPARE(done.first().first().toBool(), false);
+    QVERIFY2(said.startsWith(QStringLiteral("Error:\nNo pudo guardarse la impresión en el archivo \"") +
+                             pdf + QStringLiteral("\".")),
+             qPrintable(said));
+    QVERIFY(!QFileInfo::exists(pdf));
   }
 
   void cleanupTestCase() { m_app.reset(); }

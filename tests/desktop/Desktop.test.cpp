@@ -14,9 +14,13 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QWebEnginePage>
 
 #include <functional>
@@ -377,6 +381,95 @@ private slots:
     QCOMPARE(Js(QStringLiteral("[document.C.c3.value, document.C.c4.value].join('|')")).toString(),
              QStringLiteral("Ana Pérez|") + kAccountant);
     QCOMPARE(boxes.shown, 1);  // no error on the way
+  }
+
+  // The window starts maximized. Restored as a user does, with a double click
+  // on its title bar, it is smaller than the screen's working area, centred on
+  // it, and all of it, title bar too, is on the screen; a double click again
+  // maximizes it.
+  void restoreGivesAWindowInsideTheScreen() {
+    const QRect area = Frame()->screen()->availableGeometry();
+    QVERIFY(Frame()->isMaximized());
+    const auto onTitleBar = [&] {
+      const QRect frame = Frame()->frameGeometry();
+      const int titleBar = Frame()->geometry().top() - frame.top();
+      return QPoint(frame.center().x(), frame.top() + qMax(titleBar / 2, 1));
+    };
+    const auto doubleClickTitleBar = [&] {
+      const QPoint at = onTitleBar();
+      Xdo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+           QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+           QStringLiteral("1")});
+    };
+    QVERIFY2(Frame()->frameGeometry().contains(area.center()) &&
+                 Frame()->geometry().width() >= area.width() * 9 / 10,
+             qPrintable(QStringLiteral("maximized %1,%2 %3x%4")
+                            .arg(Frame()->geometry().x())
+                            .arg(Frame()->geometry().y())
+                            .arg(Frame()->geometry().width())
+                            .arg(Frame()->geometry().height())));
+
+    doubleClickTitleBar();
+    QVERIFY(QTest::qWaitFor([&] { return !Frame()->isMaximized(); }, 10000));
+    // The window manager moves and sizes it in more than one step.
+    QRect frame;
+    for (int tries = 0; tries < 50 && Frame()->frameGeometry() != frame; ++tries) {
+      frame = Frame()->frameGeometry();
+      QTest::qWait(200);
+    }
+    const QString shown = QStringLiteral("frame %1,%2 %3x%4 in %5,%6 %7x%8")
+                              .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
+                              .arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height());
+    QVERIFY2(area.contains(frame), qPrintable(shown));
+    QVERIFY2(frame.width() < area.width() && frame.height() < area.height(), qPrintable(shown));
+    QVERIFY2(frame.top() > area.top() && frame.left() > area.left(), qPrintable(shown));
+    // Centred, give or take the title bar and borders.
+    const QPoint off = frame.center() - area.center();
+    QVERIFY2(qAbs(off.x()) <= 16 && qAbs(off.y()) <= 32, qPrintable(shown));
+    // The title bar is where the user can take it: the window manager says
+    // the frame's top left is on the screen too.
+    QProcess xwininfo;
+    xwininfo.start(QStringLiteral("xwininfo"),
+                   {QStringLiteral("-id"), QString::number(Frame()->winId()), QStringLiteral("-frame")});
+    QVERIFY(xwininfo.waitForFinished(10000));
+    const QString info = QString::fromLocal8Bit(xwininfo.readAllStandardOutput());
+    const QRegularExpression corner(QStringLiteral("Absolute upper-left Y:\\s+(-?\\d+)"));
+    const QRegularExpressionMatch y = corner.match(info);
+    QVERIFY2(y.hasMatch() && y.captured(1).toInt() >= area.top(), qPrintable(info));
+
+    doubleClickTitleBar();
+    QVERIFY(QTest::qWaitFor([&] { return Frame()->isMaximized(); }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return Frame()->geometry().width() >= area.width() * 9 / 10; }, 10000));
+  }
+
+  // The message pane keeps one left edge: "Preparado" and a command's prompt,
+  // shown as the mouse rests on its toolbar button, start at the same x.
+  void messagePaneTextsStartAtOneLeftEdge() {
+    // The first column of dark pixels in the left half of the status bar.
+    const auto textLeft = [&] {
+      const QImage image = Frame()->statusBar()->grab().toImage();
+      for (int x = 0; x < image.width() / 2; ++x)
+        for (int y = 0; y < image.height(); ++y)
+          if (qGray(image.pixel(x, y)) < 100) return x;
+      return -1;
+    };
+    const auto at = [](const QPoint& point) {
+      Xdo({QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y())});
+    };
+    QWidget* button = Frame()->ToolBar()->widgetForAction(Frame()->Action(CMainFrame::Command::FileNew));
+    QVERIFY(button);
+    at(View()->mapToGlobal(View()->rect().center()));
+    QVERIFY(QTest::qWaitFor([&] { return Frame()->MessagePaneText() == QStringLiteral("Preparado"); }, 10000));
+    QTest::qWait(200);
+    const int idle = textLeft();
+    at(button->mapToGlobal(button->rect().center()));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return Frame()->MessagePaneText() == QStringLiteral("Crea un nuevo documento"); }, 10000));
+    QTest::qWait(200);
+    const int prompt = textLeft();
+    at(View()->mapToGlobal(View()->rect().center()));
+    QVERIFY(idle > 0);
+    QCOMPARE(prompt, idle);
   }
 
   void cleanupTestCase() { m_driver.Stop(); }

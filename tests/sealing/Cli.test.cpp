@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -32,8 +33,9 @@ class SealTool : public ::testing::Test {
 
   // A tool that hangs is killed after a while, so the test fails instead of
   // waiting for ever.
-  ToolRun Tool(const std::string& args) {
-    const std::string command = "timeout -k 5 20 '" ZEQ57_SEAL_TOOL "' " + args + " 2>&1";
+  ToolRun Tool(const std::string& args, const std::string& locale = "C.UTF-8") {
+    const std::string command =
+        "LC_ALL=" + locale + " timeout -k 5 20 '" ZEQ57_SEAL_TOOL "' " + args + " 2>&1";
     ToolRun run{-1, {}};
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -58,16 +60,27 @@ class SealTool : public ::testing::Test {
   fs::path m_dir;
 };
 
-TEST_F(SealTool, SealThenVerifyShowsTheDocument) {
-  const std::string document = " <FORMULARIO><NOMBRE>Mu\xF1oz</NOMBRE></FORMULARIO>";
-  Write("doc.xml", document);
+// The document is Windows-1252; --show writes it in the locale's encoding,
+// with "?" for what that encoding lacks.
+TEST_F(SealTool, SealThenVerifyShowsTheDocumentInTheLocalesEncoding) {
+  Write("doc.xml", " <FORMULARIO><NOMBRE>Mu\xF1oz \xC1vila \x80</NOMBRE></FORMULARIO>");
   const ToolRun seal = Tool("seal " + Path("doc.xml") + " " + Path("ZEQ-1"));
   ASSERT_EQ(seal.status, 0) << seal.output;
-  const ToolRun verify = Tool("verify --show " + Path("ZEQ-1"));
-  EXPECT_EQ(verify.status, 0) << verify.output;
-  EXPECT_NE(verify.output.find(Path("ZEQ-1") + ": OK\n"), std::string::npos);
-  EXPECT_NE(verify.output.find(document), std::string::npos);
-  EXPECT_NE(verify.output.find("000000000000000000"), std::string::npos);
+  const struct {
+    std::string locale;
+    std::string shown;
+  } cases[] = {
+      {"C.UTF-8", "<NOMBRE>Mu\xC3\xB1oz \xC3\x81vila \xE2\x82\xAC</NOMBRE>"},
+      {"C", "<NOMBRE>Mu?oz ?vila ?</NOMBRE>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    const ToolRun verify = Tool("verify --show " + Path("ZEQ-1"), c.locale);
+    EXPECT_EQ(verify.status, 0) << verify.output;
+    EXPECT_NE(verify.output.find(Path("ZEQ-1") + ": OK\n"), std::string::npos);
+    EXPECT_NE(verify.output.find(c.shown), std::string::npos) << verify.output;
+    EXPECT_NE(verify.output.find("000000000000000000"), std::string::npos);
+  }
   // No temporary file is left beside the sealed file.
   EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 2);
 }
@@ -84,9 +97,24 @@ TEST_F(SealTool, VerifyReportsEachBadFileAndFails) {
   EXPECT_NE(run.status, 0);
   EXPECT_NE(run.output.find(Path("good") + ": OK"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find(Path("damaged") + ": La suma de control"), std::string::npos);
-  EXPECT_NE(run.output.find(Path("empty") + ": el archivo está vacío."), std::string::npos);
+  EXPECT_NE(run.output.find(Path("empty") + ": El archivo está vacío."), std::string::npos);
   EXPECT_NE(run.output.find("No existe el archivo \"" + Path("missing") + "\"."), std::string::npos);
   EXPECT_NE(run.output.find(Path("doc.xml") + ": No es un texto sellado"), std::string::npos);
+  // One style: after the file's name, "OK" or a sentence that starts with a
+  // capital and ends with a full stop.
+  std::istringstream lines(run.output);
+  int checked = 0;
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t colon = line.find(": ");
+    if (line.rfind(m_dir.string(), 0) != 0 || colon == std::string::npos) continue;
+    const std::string said = line.substr(colon + 2);
+    ++checked;
+    if (said == "OK") continue;
+    EXPECT_TRUE(!said.empty() && !std::islower(static_cast<unsigned char>(said[0])) &&
+                said.back() == '.')
+        << line;
+  }
+  EXPECT_EQ(checked, 5) << run.output;
 }
 
 TEST_F(SealTool, FailedSealKeepsTheEarlierFile) {
