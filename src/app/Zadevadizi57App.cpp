@@ -22,6 +22,8 @@
 #include <QScreen>
 #include <QSettings>
 
+#include <csignal>
+
 namespace {
 const char kAppName[] = "Zadevadizi57";
 
@@ -63,6 +65,11 @@ void CZadevadizi57App::PrepareProcess() {
 
 int CZadevadizi57App::Run(int argc, char** argv,
                           const std::function<void(CZadevadizi57App&)>& started) {
+  // A file-size limit (ulimit -f, a quota) must not kill the program in the
+  // middle of writing a declaration: ignored, the write fails with EFBIG, the
+  // taxpayer gets the message, and the earlier files and no temporary file
+  // stay.
+  std::signal(SIGXFSZ, SIG_IGN);
   PrepareProcess();
   QApplication application(argc, argv);
   CZadevadizi57App app(application);

@@ -21,11 +21,18 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QUdpSocket>
+#include <QMessageBox>
+
+#include <csignal>
 
 namespace {
 // Where a program may otherwise be told to keep its files outside the home.
 const char* const kUserFolders[] = {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME",
                                     "XDG_STATE_HOME"};
+
+// The form number and NIT of the generations run by GenerateOnce.
+const QString kLimitForm = QStringLiteral("123400572612");
+const QString kLimitNit = QStringLiteral("1234");
 
 // Every file and folder below `folder`, as paths relative to it.
 QStringList Tree(const QString& folder) {
@@ -240,6 +247,81 @@ private slots:
              qPrintable(left.join(u'\n')));
   }
 
+
+  // A file-size limit (ulimit -f, a quota) reached while a declaration is
+  // written gets the usual message instead of killing the program. The
+  // program runs as a user starts it, its own start-up and signal handling
+  // included, under prlimit; the test does not touch the child's signals.
+  void fileSizeLimitGetsAMessageNotAKill_data() {
+    QTest::addColumn<int>("documentBytes");
+    QTest::addColumn<int>("snapshotChars");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("sealedReplaced");
+    QTest::newRow("the sealed file passes the limit")
+        << 50000 << 1000 << 40000
+        << QStringLiteral("No pudo escribirse el archivo con los datos de su declaracion") << false;
+    QTest::newRow("the copy passes the limit")
+        << 1000 << 900000 << 600000 << QStringLiteral("No pudo crearse el archivo htm") << true;
+  }
+  void fileSizeLimitGetsAMessageNotAKill() {
+    QFETCH(int, documentBytes);
+    QFETCH(int, snapshotChars);
+    QFETCH(int, limit);
+    QFETCH(QString, message);
+    QFETCH(bool, sealedReplaced);
+    struct sigaction inherited {};
+    QCOMPARE(sigaction(SIGXFSZ, nullptr, &inherited), 0);
+    QVERIFY2(inherited.sa_handler == SIG_DFL, "the program would inherit an ignored SIGXFSZ");
+
+    QTemporaryDir folder;
+    const auto generate = [&](int document, int snapshot, const QStringList& prefix) {
+      QProcess run;
+      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+      environment.insert(QStringLiteral("ZEQ_GENERATE_INTO"), folder.path());
+      environment.insert(QStringLiteral("ZEQ_GENERATE_SIZES"),
+                         QStringLiteral("%1 %2").arg(document).arg(snapshot));
+      run.setProcessEnvironment(environment);
+      run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+      const QStringList command = prefix + QStringList{QCoreApplication::applicationFilePath(),
+                                                       QStringLiteral("--generate-once")};
+      run.start(command.first(), command.mid(1));
+      const bool ended = run.waitForFinished(120000);
+      if (!ended) run.kill();
+      return std::make_tuple(ended, run.exitStatus(), run.exitCode(),
+                             QString::fromUtf8(run.readAllStandardOutput()));
+    };
+    const auto [firstEnded, firstStatus, firstCode, firstMessage] = generate(100, 100, {});
+    QVERIFY(firstEnded);
+    QVERIFY2(firstMessage.contains(QStringLiteral("ha sido generado")), qPrintable(firstMessage));
+    const QString sealedPath = folder.filePath(kLimitNit + "/57/ZEQ-" + kLimitForm);
+    const auto contents = [](const QString& path) {
+      QFile file(path);
+      return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray sealedBefore = contents(sealedPath);
+    const QByteArray copyBefore = contents(sealedPath + ".htm");
+    QVERIFY(!sealedBefore.isEmpty() && !copyBefore.isEmpty());
+
+    const auto [ended, status, code, shown] =
+        generate(documentBytes, snapshotChars,
+                 {QStringLiteral("prlimit"), QStringLiteral("--fsize=%1").arg(limit)});
+    QVERIFY(ended);
+    QCOMPARE(status, QProcess::NormalExit);
+    QCOMPARE(code, 0);
+    QVERIFY2(shown.contains(message), qPrintable(shown));
+    QStringList expected{kLimitNit, kLimitNit + "/57", kLimitNit + "/57/ZEQ-" + kLimitForm};
+    if (sealedReplaced) {
+      // The copy of the earlier generation would disagree with the new file.
+      QVERIFY(contents(sealedPath) != sealedBefore);
+    } else {
+      QCOMPARE(contents(sealedPath), sealedBefore);
+      QCOMPARE(contents(sealedPath + ".htm"), copyBefore);
+      expected << kLimitNit + "/57/ZEQ-" + kLimitForm + ".htm";
+    }
+    QCOMPARE(Tree(folder.path()), expected);
+  }
+
   void cleanupTestCase() { m_driver.Stop(); }
 };
 
@@ -271,7 +353,48 @@ int OneGeneration() {
   return QApplication::exec();
 }
 
+
+// The run that the file-size test watches from outside: the whole program as
+// main runs it, one generation into the folder ZEQ_GENERATE_INTO of a document
+// and a snapshot of the sizes in ZEQ_GENERATE_SIZES, the text of each message
+// box on standard output, and the end.
+int GenerateOnce(int argc, char** argv) {
+  const QStringList sizes = qEnvironmentVariable("ZEQ_GENERATE_SIZES").split(u' ');
+  if (sizes.size() != 2) return 2;
+  int result = 0;
+  const int exitCode = CZadevadizi57App::Run(argc, argv, [&](CZadevadizi57App& app) {
+    CZadevadizi57View* view = app.MainFrame()->View();
+    if (!WaitForFreshPage(view->page())) {
+      result = 3;
+      return;
+    }
+    ModalScript script;
+    script.Then([](QWidget* dialog) {
+      dialog->findChild<QLineEdit*>(QStringLiteral("path"))
+          ->setText(qEnvironmentVariable("ZEQ_GENERATE_INTO"));
+      dialog->findChild<QPushButton*>(QStringLiteral("ok"))->click();
+    });
+    script.Then([](QWidget* box) {
+      if (auto* message = qobject_cast<QMessageBox*>(box))
+        std::fputs(qPrintable(message->text() + QLatin1Char('\n')), stdout);
+      qobject_cast<QDialog*>(box)->accept();
+    });
+    RunJs(view->page(),
+          QStringLiteral("window.external.GeneraArchivo(' <FORMULARIO>' + 'x'.repeat(%1) + "
+                         "'</FORMULARIO>', '%3', '<b>' + 'y'.repeat(%2) + '</b>', '%4')")
+              .arg(sizes[0].toInt())
+              .arg(sizes[1].toInt())
+              .arg(kLimitForm, kLimitNit),
+          60000);
+    if (!QTest::qWaitFor([&] { return script.Done(); }, 60000)) result = 4;
+    std::fflush(stdout);
+    QTimer::singleShot(0, qApp, &QApplication::quit);
+  });
+  return result != 0 ? result : exitCode;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 2 && qstrcmp(argv[1], "--generate-once") == 0) return GenerateOnce(argc, argv);
   if (argc == 2 && qstrcmp(argv[1], "--one-generation") == 0) {
     CZadevadizi57App::PrepareProcess();
     QApplication application(argc, argv);

@@ -10,13 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -359,46 +357,6 @@ TEST_F(GeneraArchivoTest, ShortWritesAreCarriedOn) {
   GenerateOk();
   EXPECT_EQ(Unseal(DeclFile()), kDocBytes);
   EXPECT_EQ(ReadAll(DeclFile() + ".htm"), Copy(kSnapBytes));
-}
-
-// Every write past `bytes` into any file of this process fails with EFBIG,
-// as on a full disk, while the guard lives.
-class CFileSizeLimit {
-public:
-  explicit CFileSizeLimit(rlim_t bytes) {
-    m_handler = std::signal(SIGXFSZ, SIG_IGN);  // EFBIG instead of the signal
-    getrlimit(RLIMIT_FSIZE, &m_old);
-    rlimit limit = m_old;
-    limit.rlim_cur = bytes;
-    m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-  }
-  ~CFileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &m_old);
-    std::signal(SIGXFSZ, m_handler);
-  }
-  bool Set() const { return m_set; }
-
-private:
-  rlimit m_old{};
-  void (*m_handler)(int) = nullptr;
-  bool m_set = false;
-};
-
-TEST_F(DiskFaultTest, FileSizeLimitReachedKeepsTheEarlierFiles) {
-  const struct {
-    CDiskFaultCase c;
-    rlim_t limit;
-  } cases[] = {
-      {{"sealed file over the limit", kNotWritten, false}, 50},
-      {{"sealed file fits, copy over the limit", kCopyFailed, true}, 1000},
-  };
-  for (const auto& row : cases) {
-    RunAfterAnEarlierGeneration(row.c, [&](const auto& request) {
-      CFileSizeLimit limit(row.limit);
-      ASSERT_TRUE(limit.Set());
-      request();
-    });
-  }
 }
 
 // A file system that fills up for real: a small tmpfs mounted over the home
