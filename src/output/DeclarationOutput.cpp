@@ -246,21 +246,23 @@ void CDeclarationOutput::GeneraArchivo(const QString& cadenaxml, const QString& 
     return;
   }
 
-  // A folder that cannot be made shows up when the file is opened.
-  QDir dir;
-  if (!Exists(base)) {
-    dir.mkdir(base);
-    dir.mkdir(folder);
-  } else if (!Exists(folder)) {
-    dir.mkdir(folder);
-  }
-
   std::string sealed;
   if (SealDeclaration(std::string_view(document.constData(), document.size()), sealed,
                       m_clock) != 0) {
     m_ui.ShowMessage(kCaptionRequest, kNotSealed);
     return;
   }
+
+  // A folder that cannot be made shows up when the file is opened. The
+  // folders made here are removed again if the file is not written, and only
+  // those: a folder that was there before stays, whatever it holds.
+  QStringList made;
+  for (const QString& step : {base, folder}) {
+    if (!Exists(step) && QDir().mkdir(step)) made.prepend(step);
+  }
+  const auto removeMade = [&made] {
+    for (const QString& step : made) QDir().rmdir(step);
+  };
 
   const QString success = kSuccessBefore + path + kSuccessAfter;
   m_archivo = path;
@@ -269,9 +271,11 @@ void CDeclarationOutput::GeneraArchivo(const QString& cadenaxml, const QString& 
 
   switch (ReplaceFile(*m_writer, path, {QByteArray::fromStdString(sealed)})) {
     case CFileReplacer::Result::NotCreated:
+      removeMade();
       m_ui.ShowMessage(kCaptionRequest, kFileNotCreated);
       return;
     case CFileReplacer::Result::NotWritten:
+      removeMade();
       m_ui.ShowMessage(kCaptionRequest, kFileNotWritten);
       return;
     case CFileReplacer::Result::Written:

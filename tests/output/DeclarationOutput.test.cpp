@@ -414,13 +414,31 @@ TEST_F(FullDiskTest, NoRoomLeftKeepsTheEarlierFiles) {
   }
 }
 
-TEST_F(FullDiskTest, NoRoomForAFirstDeclarationLeavesNoEmptyFile) {
+// A first declaration that finds no room leaves no empty file, and the
+// folders that the request made for it are removed again; a folder that was
+// there before stays, with whatever it holds.
+TEST_F(FullDiskTest, NoRoomForAFirstDeclarationLeavesNothingItMade) {
   UseTheProgramsWriter();
-  ASSERT_TRUE(QDir().mkpath(DeclFolder()));
-  LeaveFree(0);
-  out->GeneraArchivo(kDoc, kForm, kSnap, kNit);
-  EXPECT_EQ(ui.messages, std::vector<CShownMessage>{kNotWritten});
-  EXPECT_TRUE(QDir(DeclFolder()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+  const struct {
+    const char* name;
+    QStringList before;  // folders there before the request, under the home
+  } cases[] = {
+      {"no folder yet", {}},
+      {"the NIT's folder was there", {kNit}},
+      {"both folders were there", {kNit, kNit + QStringLiteral("/57")}},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    for (const QString& folder : row.before) ASSERT_TRUE(QDir(home).mkdir(folder));
+    LeaveFree(0);
+    const QStringList before = Tree();
+    ui.messages.clear();
+    out->GeneraArchivo(kDoc, kForm, kSnap, kNit);
+    EXPECT_EQ(ui.messages, std::vector<CShownMessage>{kNotWritten});
+    EXPECT_EQ(Tree(), before);
+    QFile::remove(home + "filler");
+    QDir(home + kNit).removeRecursively();
+  }
 }
 
 TEST_F(GeneraArchivoTest, EmptyDocumentIsRefusedBeforeTheDialog) {
