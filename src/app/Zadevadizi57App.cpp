@@ -5,6 +5,7 @@
 #include "FileDialogFit.h"
 #include "MainFrame.h"
 #include "PageLock.h"
+#include "PlainFile.h"
 #include "OutputScreen.h"
 #include "ReopenedDeclaration.h"
 #include "ResScheme.h"
@@ -40,10 +41,11 @@ void ReportOpenFailure(QWidget* owner, const QString& path) {
   box.exec();
 }
 
+// Only a plain file that can be read is a document. It is opened without
+// waiting, so a FIFO or a device named here never holds up the program.
 bool CanOpenForReading(const QString& path) {
-  if (QFileInfo(path).isDir()) return false;
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly);
+  return ReadPlainFile(QFile::encodeName(path).toStdString(), 0).status ==
+         CPlainFileRead::Status::Read;
 }
 }  // namespace
 
