@@ -83,6 +83,10 @@ const QString kEmptyDocument = QStringLiteral(
 const QString kTooLarge = QStringLiteral(
     "Error:\nLos datos de la declaración exceden el tamaño permitido, por lo que no se ha generado "
     "el archivo de la declaración.");
+const QString kSnapshotTooLarge = QStringLiteral(
+    "Error:\nLa copia de la declaración que entregó el formulario es más grande que cualquiera "
+    "que el formulario pueda producir, por lo que no se ha generado el archivo de la "
+    "declaración.");
 const QString kNotSealed = QStringLiteral(
     "Error:\nNo pudieron sellarse los datos de la declaración, por lo que no se ha generado el "
     "archivo de la declaración.");
@@ -293,6 +297,13 @@ void CDeclarationOutput::GeneraArchivo(const QString& cadenaxml, const QString& 
   } else {
     m_ui.ShowMessage(kCaptionRequest, success);
   }
+}
+
+void CDeclarationOutput::RefuseTooLarge(int argument) {
+  static const QString* const kRefusals[] = {&kTooLarge, &kFormNumberTooLong, &kSnapshotTooLarge,
+                                             &kNitTooLong};
+  if (argument < 0 || argument > 3) return;
+  m_ui.ShowMessage(kCaptionRequest, *kRefusals[argument]);
 }
 
 int CDeclarationOutput::GuardaCopiaHtm() {

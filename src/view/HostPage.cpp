@@ -113,8 +113,8 @@ bool CHostPage::javaScriptPrompt(const QUrl&, const QString& msg, const QString&
     qCDebug(lcPage, "prompt refused");
     return false;
   }
-  const std::optional<QStringList> texts = DecodeExternalCall(defaultValue);
-  if (!texts) {
+  const std::optional<CExternalCall> call = DecodeExternalCall(defaultValue);
+  if (!call) {
     qCWarning(lcPage, "window.external call refused: not four texts");
     return false;
   }
@@ -125,7 +125,11 @@ bool CHostPage::javaScriptPrompt(const QUrl&, const QString& msg, const QString&
   m_inRequest = true;
   {
     ModalForPage modal(QWebEngineView::forPage(this));
-    emit generaArchivoRequested(texts->at(0), texts->at(1), texts->at(2), texts->at(3));
+    if (call->oversized >= 0)
+      emit generaArchivoTooLarge(call->oversized);
+    else
+      emit generaArchivoRequested(call->texts.at(0), call->texts.at(1), call->texts.at(2),
+                                  call->texts.at(3));
   }
   m_inRequest = false;
   return false;

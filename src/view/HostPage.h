@@ -16,6 +16,9 @@ signals:
   // script goes on; a call made while one is being handled is refused.
   void generaArchivoRequested(const QString& cadenaxml, const QString& numformulario,
                               const QString& cadenahtml, const QString& nitcontribuyente);
+  // A call whose argument `argument` (0-3) is longer than the program takes:
+  // refused before anything else, its texts never copied.
+  void generaArchivoTooLarge(int argument);
 
 protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType type,
