@@ -22,8 +22,15 @@ CPlainFileRead ReadPlainFile(const std::string& path, std::size_t limit) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     const int reason = errno;
-    return fail(reason == ENOENT || reason == ENOTDIR ? Status::Missing : Status::Unreadable,
-                reason);
+    if (reason == ENOENT || reason == ENOTDIR) return fail(Status::Missing, reason);
+    // A socket cannot be opened at all (ENXIO). What the name is now only
+    // words the message; nothing is read after this look.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+      result.mode = info.st_mode;
+      return fail(Status::NotPlain, reason);
+    }
+    return fail(Status::Unreadable, reason);
   }
   struct stat info {};
   if (::fstat(fd, &info) != 0) {
