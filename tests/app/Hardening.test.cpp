@@ -341,7 +341,9 @@ private slots:
         ask('prototype', function () { return Object.getPrototypeOf(e); });
         ask('extensible', function () { return Object.isExtensible(e); });
         ask('prevent', function () { return Reflect.preventExtensions(e); });
-        ask('define', function () { return Reflect.defineProperty(e, 'x', {value: 1}); });
+        ask('define', function () {
+          return Reflect.defineProperty(e, 'x', Object.assign(Object.create(null), {value: 1}));
+        });
         ask('delete', function () { return Reflect.deleteProperty(e, 'GeneraArchivo'); });
         ask('setPrototype', function () { return Reflect.setPrototypeOf(e, {}); });
         ask('type', function () { return typeof e.GeneraArchivo; });
@@ -405,9 +407,8 @@ private slots:
       if (auto* messageBox = qobject_cast<QMessageBox*>(box)) shown = messageBox->text();
       qobject_cast<QDialog*>(box)->accept();
     });
-    m_driver.Js(QStringLiteral("window.external.GeneraArchivo(%1); 1")
-                    .arg(call.arg(ExternalTextBound(0) + 1)),
-                60000);
+    if (call.contains(QLatin1String("%1"))) call = call.arg(ExternalTextBound(0) + 1);
+    m_driver.Js(QStringLiteral("window.external.GeneraArchivo(%1); 1").arg(call), 60000);
     QVERIFY(QTest::qWaitFor([&] { return script.Done(); }, 60000));
     QVERIFY2(shown.contains(message), qPrintable(shown.left(200)));
     QCOMPARE(script.Answered(), 1);
