@@ -26,6 +26,7 @@
 #include <QFileDialog>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -418,7 +419,9 @@ private slots:
   // A file-size limit (ulimit -f, a quota) reached while a declaration is
   // written gets the usual message instead of killing the program. The
   // program runs as a user starts it, its own start-up and signal handling
-  // included, under prlimit; the test does not touch the child's signals.
+  // included; the limit is set in it (setrlimit) once its page is up, since
+  // a limit this small would keep the engine from starting at all. The test
+  // does not touch the child's signals.
   void fileSizeLimitGetsAMessageNotAKill_data() {
     QTest::addColumn<int>("documentBytes");
     QTest::addColumn<int>("snapshotChars");
@@ -442,23 +445,21 @@ private slots:
     QVERIFY2(inherited.sa_handler == SIG_DFL, "the program would inherit an ignored SIGXFSZ");
 
     QTemporaryDir folder;
-    const auto generate = [&](int document, int snapshot, const QStringList& prefix) {
+    const auto generate = [&](int document, int snapshot, int limit) {
       QProcess run;
       QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
       environment.insert(QStringLiteral("ZEQ_GENERATE_INTO"), folder.path());
       environment.insert(QStringLiteral("ZEQ_GENERATE_SIZES"),
-                         QStringLiteral("%1 %2").arg(document).arg(snapshot));
+                         QStringLiteral("%1 %2 %3").arg(document).arg(snapshot).arg(limit));
       run.setProcessEnvironment(environment);
       run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-      const QStringList command = prefix + QStringList{QCoreApplication::applicationFilePath(),
-                                                       QStringLiteral("--generate-once")};
-      run.start(command.first(), command.mid(1));
+      run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--generate-once")});
       const bool ended = run.waitForFinished(120000);
       if (!ended) run.kill();
       return std::make_tuple(ended, run.exitStatus(), run.exitCode(),
                              QString::fromUtf8(run.readAllStandardOutput()));
     };
-    const auto [firstEnded, firstStatus, firstCode, firstMessage] = generate(100, 100, {});
+    const auto [firstEnded, firstStatus, firstCode, firstMessage] = generate(100, 100, 0);
     QVERIFY(firstEnded);
     QVERIFY2(firstMessage.contains(QStringLiteral("ha sido generado")), qPrintable(firstMessage));
     const QString sealedPath = folder.filePath(kLimitNit + "/57/ZEQ-" + kLimitForm);
@@ -471,8 +472,7 @@ private slots:
     QVERIFY(!sealedBefore.isEmpty() && !copyBefore.isEmpty());
 
     const auto [ended, status, code, shown] =
-        generate(documentBytes, snapshotChars,
-                 {QStringLiteral("prlimit"), QStringLiteral("--fsize=%1").arg(limit)});
+        generate(documentBytes, snapshotChars, limit);
     QVERIFY(ended);
     QCOMPARE(status, QProcess::NormalExit);
     QCOMPARE(code, 0);
@@ -577,12 +577,13 @@ int OneGeneration() {
 
 
 // The run that the file-size test watches from outside: the whole program as
-// main runs it, one generation into the folder ZEQ_GENERATE_INTO of a document
-// and a snapshot of the sizes in ZEQ_GENERATE_SIZES, the text of each message
-// box on standard output, and the end.
+// main runs it, one generation into the folder ZEQ_GENERATE_INTO, the text of
+// each message box on standard output, and the end. ZEQ_GENERATE_SIZES gives
+// the document's and the snapshot's sizes and the file-size limit set just
+// before the request (0: none).
 int GenerateOnce(int argc, char** argv) {
   const QStringList sizes = qEnvironmentVariable("ZEQ_GENERATE_SIZES").split(u' ');
-  if (sizes.size() != 2) return 2;
+  if (sizes.size() != 3) return 2;
   int result = 0;
   const int exitCode = CZadevadizi57App::Run(argc, argv, [&](CZadevadizi57App& app) {
     CZadevadizi57View* view = app.MainFrame()->View();
@@ -601,6 +602,13 @@ int GenerateOnce(int argc, char** argv) {
         std::fputs(qPrintable(message->text() + QLatin1Char('\n')), stdout);
       qobject_cast<QDialog*>(box)->accept();
     });
+    if (const rlim_t limit = sizes[2].toULong()) {
+      const rlimit fileSize{limit, limit};
+      if (setrlimit(RLIMIT_FSIZE, &fileSize) != 0) {
+        result = 5;
+        return;
+      }
+    }
     RunJs(view->page(),
           QStringLiteral("window.external.GeneraArchivo(' <FORMULARIO>' + 'x'.repeat(%1) + "
                          "'</FORMULARIO>', '%3', '<b>' + 'y'.repeat(%2) + '</b>', '%4')")
