@@ -30,7 +30,7 @@ std::string PageDocument(std::size_t bytes) {
 // One element with as many distinct attributes as fit in `bytes`.
 std::string ManyAttributes(std::size_t bytes) {
   std::string document = " <FORMULARIO";
-  for (int i = 0; document.size() + 16 < bytes; ++i) document += " a" + std::to_string(i) + "=\"\"";
+  for (int i = 0; document.size() + 100 < bytes; ++i) document += " a" + std::to_string(i) + "=\"\"";
   document += "><CODIGO_FORMULARIO>8</CODIGO_FORMULARIO><NIT>1</NIT><CASILLAS/></FORMULARIO>";
   return document;
 }
