@@ -225,7 +225,8 @@ TEST_F(ReopenTest, RefusesEveryFileThatHoldsNoIntactDeclaration) {
       "<!DOCTYPE FORMULARIO [<!ENTITY x \"140\">]>" + QByteArray(document),
       // Readers check attributes against each other: thousands on one
       // element would take time that grows with their square.
-      QByteArray(document).replace("<NIT>", "<NIT" + QByteArray(" a=\"\"").repeated(9) + ">"),
+      QByteArray(document).replace("<NIT>", "<NIT a0=\"\" a1=\"\" a2=\"\" a3=\"\" a4=\"\" a5=\"\" "
+                                            "a6=\"\" a7=\"\" a8=\"\">"),
   };
   // The same first line: 360 characters.
   const int cutAtLineEnd = good.indexOf("\r\n") + 2;
