@@ -166,6 +166,16 @@ private slots:
           var css = d.createElement('style');
           css.textContent = 'body { background: url(' + tcp + 'css) }';
           d.head.appendChild(css);
+          note(tag + 'webtransport', function () {
+            var t = new w.WebTransport('https://127.0.0.1:%2/secreto');
+            return t.ready.then(function () { return 'open'; });
+          });
+          note(tag + 'webrtc defined', function () {
+            var names = ['RTCPeerConnection', 'webkitRTCPeerConnection', 'RTCDataChannel'];
+            var present = names.filter(function (n) { return n in w; });
+            if (present.length) return present.join(' ');
+            throw new Error('absent');
+          });
           note(tag + 'webrtc', function () {
             var Peer = w.RTCPeerConnection || w.webkitRTCPeerConnection;
             if (!Peer) throw new Error('absent');
@@ -187,6 +197,10 @@ private slots:
         var frame = document.createElement('iframe');
         document.body.appendChild(frame);
         attackFrom(frame.contentWindow, 'frame ');
+        var blank = document.createElement('iframe');
+        blank.src = 'about:blank';
+        document.body.appendChild(blank);
+        attackFrom(window[window.length - 1], 'about:blank frame ');
         return Object.keys(results).length;
       })()
     )JS")
@@ -198,9 +212,11 @@ private slots:
     QTest::qWait(4000);
     const QVariantMap results = m_driver.Js(QStringLiteral("window.zeqResults")).toMap();
     QVERIFY(!results.isEmpty());
+    QStringList through;
     for (auto it = results.cbegin(); it != results.cend(); ++it)
-      QVERIFY2(it.value().toString() == QLatin1String("refused"),
-               qPrintable(it.key() + QStringLiteral(": ") + it.value().toString()));
+      if (it.value().toString() != QLatin1String("refused"))
+        through << it.key() + QStringLiteral(": ") + it.value().toString();
+    QVERIFY2(through.isEmpty(), qPrintable(through.join(u'\n')));
     QCOMPARE(connections, 0);
     QCOMPARE(datagrams, 0);
   }
