@@ -152,6 +152,7 @@ void CZadevadizi57View::contextMenuEvent(QContextMenuEvent* event) {
 
 void CZadevadizi57View::OnInitialUpdate() {
   m_fillScript.clear();
+  m_page->AllowAlertsAgain();
   m_page->load(FormPageUrl());
 }
 

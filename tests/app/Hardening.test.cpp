@@ -24,6 +24,8 @@
 #include <QUdpSocket>
 #include <QMessageBox>
 #include <QFileDialog>
+#include <QCheckBox>
+#include <QElapsedTimer>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -432,6 +434,73 @@ private slots:
     QCOMPARE(m_driver.View()->Output().m_nitcontribuyente, nitBefore);
   }
 
+  // A page that shows alert after alert: the first box is the plain one;
+  // from the second of a series the box offers to stop them, and once
+  // stopped the page's alerts show nothing until a fresh form.
+  void alertsInASeriesCanBeStopped() {
+    QList<bool> offered;
+    ModalScript script;
+    for (int i = 0; i < 2; ++i) {
+      script.Then([&, i](QWidget* box) {
+        auto* stop = box->findChild<QCheckBox*>(QStringLiteral("stopAlerts"));
+        offered << (stop != nullptr);
+        if (stop && i == 1) stop->setChecked(true);
+        qobject_cast<QDialog*>(box)->accept();
+      });
+    }
+    m_driver.Js(QStringLiteral("setTimeout(function () {"
+                               "  for (var i = 0; i < 100; ++i) alert('caja ' + i);"
+                               "  window.zeqAlerts = i;"
+                               "}, 0); 1"));
+    QVERIFY(QTest::qWaitFor([&] { return script.Done(); }, 30000));
+    QCOMPARE(m_driver.Js(QStringLiteral("window.zeqAlerts"), 60000).toInt(), 100);
+    QCOMPARE(offered, (QList<bool>{false, true}));
+    QCOMPARE(script.Answered(), 2);
+    // Still stopped for this page; a fresh form shows its alerts again.
+    QCOMPARE(m_driver.Js(QStringLiteral("alert('otra'); 'sin caja'")).toString(),
+             QStringLiteral("sin caja"));
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(m_driver.NewForm());
+    ModalScript again;
+    again.Then([](QWidget* box) { qobject_cast<QDialog*>(box)->accept(); });
+    m_driver.Js(QStringLiteral("alert('de nuevo'); 1"));
+    QVERIFY(QTest::qWaitFor([&] { return again.Done(); }, 10000));
+    QCOMPARE(again.Answered(), 1);
+  }
+
+  // The program as a user runs it, with a page script that loops on alert:
+  // Alt+F4 on the boxes ends the program instead of only bringing the next
+  // box.
+  void altF4EndsAnAlertLoop() {
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--alert-loop")});
+    QVERIFY(program.waitForStarted());
+    const auto xdo = [](const QStringList& arguments) {
+      QProcess xdotool;
+      xdotool.start(QStringLiteral("xdotool"), arguments);
+      return xdotool.waitForFinished(10000) && xdotool.exitCode() == 0;
+    };
+    int presses = 0;
+    QElapsedTimer time;
+    time.start();
+    while (program.state() == QProcess::Running && time.elapsed() < 60000) {
+      if (xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+               QStringLiteral("^Zadevadizi57$"), QStringLiteral("windowactivate"),
+               QStringLiteral("--sync")}) &&
+          xdo({QStringLiteral("key"), QStringLiteral("alt+F4")}))
+        ++presses;
+      program.waitForFinished(500);
+    }
+    const bool ended = program.state() == QProcess::NotRunning;
+    if (!ended) program.kill();
+    program.waitForFinished();
+    QVERIFY2(ended, qPrintable(QStringLiteral("still running after %1 presses").arg(presses)));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY(presses >= 2);
+  }
+
   // A file-size limit (ulimit -f, a quota) reached while a declaration is
   // written gets the usual message instead of killing the program. The
   // program runs as a user starts it, its own start-up and signal handling
@@ -639,7 +708,18 @@ int GenerateOnce(int argc, char** argv) {
   return result != 0 ? result : exitCode;
 }
 
+// The run that the alert-loop test watches: the whole program as main runs
+// it, whose page loops on alert once it is up.
+int AlertLoop(int argc, char** argv) {
+  return CZadevadizi57App::Run(argc, argv, [](CZadevadizi57App& app) {
+    QWebEnginePage* page = app.MainFrame()->View()->page();
+    if (WaitForFreshPage(page))
+      page->runJavaScript(QStringLiteral("setTimeout(function () { for (;;) alert('x'); }, 0)"));
+  });
+}
+
 int main(int argc, char** argv) {
+  if (argc == 2 && qstrcmp(argv[1], "--alert-loop") == 0) return AlertLoop(argc, argv);
   if (argc == 2 && qstrcmp(argv[1], "--generate-once") == 0) return GenerateOnce(argc, argv);
   if (argc == 2 && qstrcmp(argv[1], "--one-generation") == 0) {
     CZadevadizi57App::PrepareProcess();
