@@ -439,23 +439,25 @@ private slots:
   // stopped the page's alerts show nothing until a fresh form.
   void alertsInASeriesCanBeStopped() {
     QList<bool> offered;
-    ModalScript script;
-    for (int i = 0; i < 2; ++i) {
-      script.Then([&, i](QWidget* box) {
-        auto* stop = box->findChild<QCheckBox*>(QStringLiteral("stopAlerts"));
-        offered << (stop != nullptr);
-        if (stop && i == 1) stop->setChecked(true);
-        qobject_cast<QDialog*>(box)->accept();
-      });
+    {
+      // Every box that comes is answered, so that a page whose boxes cannot
+      // be stopped fails the test instead of holding it.
+      ModalScript script;
+      for (int i = 0; i < 100; ++i) {
+        script.Then([&, i](QWidget* box) {
+          auto* stop = box->findChild<QCheckBox*>(QStringLiteral("stopAlerts"));
+          offered << (stop != nullptr);
+          if (stop && i == 1) stop->setChecked(true);
+          qobject_cast<QDialog*>(box)->accept();
+        });
+      }
+      m_driver.Js(QStringLiteral("setTimeout(function () {"
+                                 "  for (var i = 0; i < 100; ++i) alert('caja ' + i);"
+                                 "  window.zeqAlerts = i;"
+                                 "}, 0); 1"));
+      QCOMPARE(m_driver.Js(QStringLiteral("window.zeqAlerts"), 60000).toInt(), 100);
     }
-    m_driver.Js(QStringLiteral("setTimeout(function () {"
-                               "  for (var i = 0; i < 100; ++i) alert('caja ' + i);"
-                               "  window.zeqAlerts = i;"
-                               "}, 0); 1"));
-    QVERIFY(QTest::qWaitFor([&] { return script.Done(); }, 30000));
-    QCOMPARE(m_driver.Js(QStringLiteral("window.zeqAlerts"), 60000).toInt(), 100);
     QCOMPARE(offered, (QList<bool>{false, true}));
-    QCOMPARE(script.Answered(), 2);
     // Still stopped for this page; a fresh form shows its alerts again.
     QCOMPARE(m_driver.Js(QStringLiteral("alert('otra'); 'sin caja'")).toString(),
              QStringLiteral("sin caja"));
