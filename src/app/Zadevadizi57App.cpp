@@ -5,6 +5,7 @@
 #include "FileDialogFit.h"
 #include "MainFrame.h"
 #include "PageLock.h"
+#include "PlainFile.h"
 #include "OutputScreen.h"
 #include "ReopenedDeclaration.h"
 #include "ResScheme.h"
@@ -21,6 +22,8 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QSettings>
+
+#include <csignal>
 
 namespace {
 const char kAppName[] = "Zadevadizi57";
@@ -45,10 +48,11 @@ QRect RestoredGeometry(const QRect& area) {
   return restored;
 }
 
+// Only a plain file that can be read is a document. It is opened without
+// waiting, so a FIFO or a device named here never holds up the program.
 bool CanOpenForReading(const QString& path) {
-  if (QFileInfo(path).isDir()) return false;
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly);
+  return ReadPlainFile(QFile::encodeName(path).toStdString(), 0).status ==
+         CPlainFileRead::Status::Read;
 }
 }  // namespace
 
@@ -70,6 +74,11 @@ void CZadevadizi57App::PrepareProcess() {
 
 int CZadevadizi57App::Run(int argc, char** argv,
                           const std::function<void(CZadevadizi57App&)>& started) {
+  // A file-size limit (ulimit -f, a quota) must not kill the program in the
+  // middle of writing a declaration: ignored, the write fails with EFBIG, the
+  // taxpayer gets the message, and the earlier files and no temporary file
+  // stay.
+  std::signal(SIGXFSZ, SIG_IGN);
   PrepareProcess();
   QApplication application(argc, argv);
   CZadevadizi57App app(application);

@@ -1,15 +1,13 @@
 #include "SealFiles.h"
 
 #include "FileReplacer.h"
+#include "PlainFile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -27,54 +25,28 @@ const char* KindOf(mode_t mode) {
 }  // namespace
 
 bool ReadWholeFile(const std::string& path, std::string& content, std::string& error) {
-  const auto fail = [&](const std::string& message) {
-    error = message;
-    return false;
-  };
-  const auto cannotOpen = [&](int reason) {
-    return fail(reason == ENOENT ? "No existe el archivo " + Quoted(path) + "."
-                                 : "No pudo abrirse el archivo " + Quoted(path) + ": " +
-                                       std::strerror(reason) + ".");
-  };
-  // Only a plain file has an end to read to: opening a FIFO with no writer
-  // waits for ever, and a device may never end (/dev/zero).
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return cannotOpen(errno);
-  const auto notPlain = [&] {
-    return fail(Quoted(path) + " es " + KindOf(info.st_mode) + ", no un archivo.");
-  };
-  if (!S_ISREG(info.st_mode)) return notPlain();
-  // Should the name have become a FIFO since, the open still returns at once.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return cannotOpen(errno);
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return notPlain();
+  // Only a plain file has an end to read to: a FIFO with no writer would
+  // wait for ever, and a device may never end (/dev/zero).
+  CPlainFileRead read = ReadPlainFile(path, kMaxFileSize);
+  switch (read.status) {
+    case CPlainFileRead::Status::Read:
+      content.swap(read.content);
+      return true;
+    case CPlainFileRead::Status::Missing:
+      error = "No existe el archivo " + Quoted(path) + ".";
+      return false;
+    case CPlainFileRead::Status::NotPlain:
+      error = Quoted(path) + " es " + KindOf(read.mode) + ", no un archivo.";
+      return false;
+    case CPlainFileRead::Status::TooLarge:
+      error = "El archivo " + Quoted(path) + " es demasiado grande: pasa de " +
+              std::to_string(kMaxFileSize >> 20) + " MiB.";
+      return false;
+    case CPlainFileRead::Status::Unreadable:
+      break;
   }
-
-  // A file that grows while it is read is still read to the limit only.
-  std::string read;
-  std::vector<char> chunk(1 << 16);
-  for (;;) {
-    const ssize_t got = ::read(fd, chunk.data(), chunk.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      const int reason = errno;
-      ::close(fd);
-      return fail("No pudo leerse el archivo " + Quoted(path) + ": " + std::strerror(reason) +
-                  ".");
-    }
-    if (got == 0) break;
-    if (read.size() + static_cast<std::size_t>(got) > kMaxFileSize) {
-      ::close(fd);
-      return fail("El archivo " + Quoted(path) + " es demasiado grande: pasa de " +
-                  std::to_string(kMaxFileSize >> 20) + " MiB.");
-    }
-    read.append(chunk.data(), static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  content.swap(read);
-  return true;
+  error = "No pudo leerse el archivo " + Quoted(path) + ": " + std::strerror(read.reason) + ".";
+  return false;
 }
 
 bool WriteWholeFile(const std::string& path, const std::string& content, std::string& error) {

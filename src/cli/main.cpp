@@ -1,6 +1,7 @@
 // zeq57-seal: seals a declaration document into a sealed file, and checks
 // sealed files by reading them back.
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -109,6 +110,10 @@ int Verify(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
   // The user's locale says how the terminal encodes characters.
   std::setlocale(LC_CTYPE, "");
+  // A file-size limit (ulimit -f, a quota) would otherwise kill the tool in
+  // the middle of a write, leaving its temporary file behind. Ignored, the
+  // write fails with EFBIG and the tool reports it and cleans up.
+  std::signal(SIGXFSZ, SIG_IGN);
   // Memory that runs out while reading a file ends the tool with a message,
   // never with an abort.
   try {

@@ -83,6 +83,10 @@ const QString kEmptyDocument = QStringLiteral(
 const QString kTooLarge = QStringLiteral(
     "Error:\nLos datos de la declaración exceden el tamaño permitido, por lo que no se ha generado "
     "el archivo de la declaración.");
+const QString kSnapshotTooLarge = QStringLiteral(
+    "Error:\nLa copia de la declaración que entregó el formulario es más grande que cualquiera "
+    "que el formulario pueda producir, por lo que no se ha generado el archivo de la "
+    "declaración.");
 const QString kNotSealed = QStringLiteral(
     "Error:\nNo pudieron sellarse los datos de la declaración, por lo que no se ha generado el "
     "archivo de la declaración.");
@@ -246,21 +250,23 @@ void CDeclarationOutput::GeneraArchivo(const QString& cadenaxml, const QString& 
     return;
   }
 
-  // A folder that cannot be made shows up when the file is opened.
-  QDir dir;
-  if (!Exists(base)) {
-    dir.mkdir(base);
-    dir.mkdir(folder);
-  } else if (!Exists(folder)) {
-    dir.mkdir(folder);
-  }
-
   std::string sealed;
   if (SealDeclaration(std::string_view(document.constData(), document.size()), sealed,
                       m_clock) != 0) {
     m_ui.ShowMessage(kCaptionRequest, kNotSealed);
     return;
   }
+
+  // A folder that cannot be made shows up when the file is opened. The
+  // folders made here are removed again if the file is not written, and only
+  // those: a folder that was there before stays, whatever it holds.
+  QStringList made;
+  for (const QString& step : {base, folder}) {
+    if (!Exists(step) && QDir().mkdir(step)) made.prepend(step);
+  }
+  const auto removeMade = [&made] {
+    for (const QString& step : made) QDir().rmdir(step);
+  };
 
   const QString success = kSuccessBefore + path + kSuccessAfter;
   m_archivo = path;
@@ -269,9 +275,11 @@ void CDeclarationOutput::GeneraArchivo(const QString& cadenaxml, const QString& 
 
   switch (ReplaceFile(*m_writer, path, {QByteArray::fromStdString(sealed)})) {
     case CFileReplacer::Result::NotCreated:
+      removeMade();
       m_ui.ShowMessage(kCaptionRequest, kFileNotCreated);
       return;
     case CFileReplacer::Result::NotWritten:
+      removeMade();
       m_ui.ShowMessage(kCaptionRequest, kFileNotWritten);
       return;
     case CFileReplacer::Result::Written:
@@ -289,6 +297,13 @@ void CDeclarationOutput::GeneraArchivo(const QString& cadenaxml, const QString& 
   } else {
     m_ui.ShowMessage(kCaptionRequest, success);
   }
+}
+
+void CDeclarationOutput::RefuseTooLarge(int argument) {
+  static const QString* const kRefusals[] = {&kTooLarge, &kFormNumberTooLong, &kSnapshotTooLarge,
+                                             &kNitTooLong};
+  if (argument < 0 || argument > 3) return;
+  m_ui.ShowMessage(kCaptionRequest, *kRefusals[argument]);
 }
 
 int CDeclarationOutput::GuardaCopiaHtm() {

@@ -32,6 +32,11 @@ public:
   void GeneraArchivo(const QString& cadenaxml, const QString& numformulario,
                      const QString& cadenahtml, const QString& nitcontribuyente);
 
+  // Refuses a request whose argument `argument` (0: the document, 1: the form
+  // number, 2: the snapshot, 3: the NIT) is longer than any the form makes,
+  // before the folder is asked for; the recorded texts stay as they were.
+  void RefuseTooLarge(int argument);
+
   // Writes the viewable copy of the last generated declaration again.
   // Returns 1 when it was written completely, 0 otherwise.
   int GuardaCopiaHtm();

@@ -1,12 +1,14 @@
 #include "ReopenedDeclaration.h"
 
+#include "PlainFile.h"
 #include "Sealing.h"
 #include "Windows1252.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QXmlStreamReader>
+
+#include <sys/stat.h>
 
 #include <string>
 
@@ -47,10 +49,16 @@ const CFieldEntry* FindEntry(QStringView element, QStringView id) {
   return nullptr;
 }
 
-// A sealed declaration file the program writes stays under 75,000 bytes; the
-// limit leaves room for documents sealed by other means while keeping a huge
-// file from being read whole.
-constexpr qint64 kMaxFileSize = 1 << 20;
+// A declaration file holds its sealed text and nothing else, so the largest
+// the program writes is the largest sealed text; anything bigger was never
+// one of its declarations and is not read further.
+constexpr std::size_t kMaxFileSize = kSealedTextLimit;
+
+// The most attributes an element of a declaration document carries: the
+// page writes one (a box's ID). XML readers compare each attribute with the
+// ones before it, so a document with thousands of them on one element would
+// take time that grows with their square; such a document is refused first.
+constexpr int kMostAttributes = 8;
 
 const QString kMissing = QStringLiteral(
     "Error:\nNo se encontró el archivo \"%1\".\n"
@@ -91,6 +99,33 @@ bool NeverSealed(const QByteArray& bytes) {
     if ((c <= ' ' || c > '~') && c != '\r' && c != '\n') ++other;
   }
   return other > bytes.size() / 64;
+}
+
+// True when no tag of `document` carries more than kMostAttributes
+// attributes, counted as the "=" signs outside quotes within the tag. One
+// pass over the text; comments and the like are counted as tags, which a
+// declaration never holds in numbers that matter.
+bool FewAttributes(QStringView document) {
+  bool inTag = false;
+  QChar quote;
+  int equals = 0;
+  for (const QChar c : document) {
+    if (!quote.isNull()) {
+      if (c == quote) quote = QChar();
+    } else if (!inTag) {
+      if (c == u'<') {
+        inTag = true;
+        equals = 0;
+      }
+    } else if (c == u'"' || c == u'\'') {
+      quote = c;
+    } else if (c == u'>') {
+      inTag = false;
+    } else if (c == u'=' && ++equals > kMostAttributes) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // The page writes the date of a row without leading zeros until the row's
@@ -137,6 +172,7 @@ bool ReadBoxes(QXmlStreamReader& xml, QMap<QString, QString>& fields) {
 
 // The fields of a ZEQ-57 declaration document, or false for any other text.
 bool ParseDocument(const QString& document, QMap<QString, QString>& fields) {
+  if (!FewAttributes(document)) return false;
   QXmlStreamReader xml(document);
   while (!xml.atEnd() && xml.readNext() != QXmlStreamReader::StartElement) {
     // A declaration brings no definitions of its own.
@@ -177,40 +213,33 @@ bool ReadDeclarationFile(const QString& chosenPath, CReopenedDeclaration& declar
                           chosenPath.endsWith(copySuffix, Qt::CaseInsensitive);
   const QString path = copyChosen ? chosenPath.chopped(copySuffix.size()) : chosenPath;
 
-  const QFileInfo info(path);
-  if (!info.exists()) {
-    error = copyChosen ? kMissingBesideCopy.arg(Shown(path), Shown(chosenPath))
-                       : kMissing.arg(Shown(path));
-    return false;
+  // Opened without waiting and checked on the open descriptor: a FIFO or a
+  // device, even one put in the file's place a moment ago, is refused at once.
+  const CPlainFileRead read = ReadPlainFile(QFile::encodeName(path).toStdString(), kMaxFileSize);
+  switch (read.status) {
+    case CPlainFileRead::Status::Read:
+      break;
+    case CPlainFileRead::Status::Missing:
+      error = copyChosen ? kMissingBesideCopy.arg(Shown(path), Shown(chosenPath))
+                         : kMissing.arg(Shown(path));
+      return false;
+    case CPlainFileRead::Status::NotPlain:
+      error = (S_ISDIR(read.mode) ? kFolder : kUnreadable).arg(Shown(path));
+      return false;
+    case CPlainFileRead::Status::TooLarge:
+      error = kForeign.arg(Shown(path));
+      return false;
+    case CPlainFileRead::Status::Unreadable:
+      error = kUnreadable.arg(Shown(path));
+      return false;
   }
-  if (info.isDir()) {
-    error = kFolder.arg(Shown(path));
-    return false;
-  }
-  // A device or a pipe is no declaration, and reading one might never end.
-  if (!info.isFile()) {
-    error = kUnreadable.arg(Shown(path));
-    return false;
-  }
-  if (info.size() > kMaxFileSize) {
-    error = kForeign.arg(Shown(path));
-    return false;
-  }
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    error = kUnreadable.arg(Shown(path));
-    return false;
-  }
-  const QByteArray text = file.read(kMaxFileSize + 1);
-  if (file.error() != QFileDevice::NoError) {
-    error = kUnreadable.arg(Shown(path));
-    return false;
-  }
+  const QByteArray text = QByteArray::fromRawData(read.content.data(),
+                                                  static_cast<qsizetype>(read.content.size()));
   if (text.isEmpty()) {
     error = kEmpty.arg(Shown(path));
     return false;
   }
-  if (text.size() > kMaxFileSize || NeverSealed(text)) {
+  if (NeverSealed(text)) {
     error = kForeign.arg(Shown(path));
     return false;
   }

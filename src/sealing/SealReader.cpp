@@ -161,6 +161,12 @@ bool Read(std::string_view text, SealReadResult& result, std::string& error) {
     error = "El texto sellado está vacío.";
     return false;
   }
+  // What is read back is what a sealing writes: nothing longer.
+  if (text.size() > kSealedTextLimit) {
+    error = Format("El texto sellado tiene %zu caracteres y no puede pasar de %zu.", text.size(),
+                   kSealedTextLimit);
+    return false;
+  }
   if (text.find("\r\n") == std::string_view::npos) {
     // Without any CR LF: a sealed text whose line ends were converted, a
     // short one that lost its closing break, or no sealed text at all.

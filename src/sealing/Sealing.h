@@ -35,8 +35,10 @@ std::uint16_t SealDeclaration(std::string_view document, std::string& output,
 // Length in characters of the sealed text of an n-byte document.
 std::size_t SealedTextLength(std::size_t n);
 
-// The longest sealed text a declaration file may hold: 74,999 characters,
-// which is the sealed text of a 55,895-byte document.
+// The longest sealed text a declaration file may hold: 74,999 characters.
+// The largest document within it has 55,895 bytes and seals to 74,996
+// characters; one byte more seals to 75,000. The reader accepts no more
+// either, so what the program writes and what it reads back are one size.
 constexpr std::size_t kSealedTextLimit = 74999;
 
 // True when the sealed text of an n-byte document stays within the limit.

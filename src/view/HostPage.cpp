@@ -4,6 +4,7 @@
 #include "ResScheme.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QLoggingCategory>
@@ -90,13 +91,54 @@ bool CHostPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool) {
 
 QWebEnginePage* CHostPage::createWindow(WebWindowType) { return nullptr; }
 
+namespace {
+// Alerts closer together than this are a series: from the second on, the box
+// offers to stop the page's alerts (the time browsers use for the same offer).
+constexpr qint64 kAlertSeriesMs = 3000;
+
+// Notes that the window manager closed the box (its close button, Alt+F4),
+// which is not the box's own button, Enter or Escape.
+class ClosedByWindowManager : public QObject {
+public:
+  bool closed = false;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Close && event->spontaneous()) closed = true;
+    return false;
+  }
+};
+}  // namespace
+
 void CHostPage::javaScriptAlert(const QUrl&, const QString& msg) {
+  // Stopped by the taxpayer: the page's script goes on without a box.
+  if (m_alertsStopped) return;
   QWidget* owner = QWebEngineView::forPage(this);
   QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), msg,
                   QMessageBox::Ok, owner);
   box.setTextFormat(Qt::PlainText);
-  ModalForPage modal(owner);
-  box.exec();
+  // A page that shows box after box (a script looping on alert) would hold
+  // the program: from the second box of a series the box offers a way out,
+  // and closing it through the window manager ends the program.
+  const bool series = m_sinceLastAlert.isValid() && m_sinceLastAlert.elapsed() < kAlertSeriesMs;
+  QCheckBox* stop = nullptr;
+  ClosedByWindowManager closing;
+  if (series) {
+    stop = new QCheckBox(
+        QStringLiteral("Impedir que esta página muestre más cuadros de diálogo"));
+    stop->setObjectName(QStringLiteral("stopAlerts"));
+    box.setCheckBox(stop);
+    box.installEventFilter(&closing);
+  }
+  {
+    ModalForPage modal(owner);
+    box.exec();
+  }
+  m_sinceLastAlert.start();
+  if (stop && stop->isChecked()) m_alertsStopped = true;
+  if (closing.closed && owner) {
+    m_alertsStopped = true;
+    QWidget* window = owner->window();
+    QTimer::singleShot(0, window, [window] { window->close(); });
+  }
 }
 
 // The form asks no questions; a script that does gets "no" without a window.
@@ -113,8 +155,8 @@ bool CHostPage::javaScriptPrompt(const QUrl&, const QString& msg, const QString&
     qCDebug(lcPage, "prompt refused");
     return false;
   }
-  const std::optional<QStringList> texts = DecodeExternalCall(defaultValue);
-  if (!texts) {
+  const std::optional<CExternalCall> call = DecodeExternalCall(defaultValue);
+  if (!call) {
     qCWarning(lcPage, "window.external call refused: not four texts");
     return false;
   }
@@ -125,7 +167,11 @@ bool CHostPage::javaScriptPrompt(const QUrl&, const QString& msg, const QString&
   m_inRequest = true;
   {
     ModalForPage modal(QWebEngineView::forPage(this));
-    emit generaArchivoRequested(texts->at(0), texts->at(1), texts->at(2), texts->at(3));
+    if (call->oversized >= 0)
+      emit generaArchivoTooLarge(call->oversized);
+    else
+      emit generaArchivoRequested(call->texts.at(0), call->texts.at(1), call->texts.at(2),
+                                  call->texts.at(3));
   }
   m_inRequest = false;
   return false;

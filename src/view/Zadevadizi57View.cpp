@@ -152,6 +152,8 @@ CZadevadizi57View::CZadevadizi57View(QWidget* parent)
   // Direct: the page's script waits until the request has been handled.
   connect(m_page, &CHostPage::generaArchivoRequested, this, &CZadevadizi57View::GeneraArchivo,
           Qt::DirectConnection);
+  connect(m_page, &CHostPage::generaArchivoTooLarge, this,
+          [this](int argument) { m_output->RefuseTooLarge(argument); }, Qt::DirectConnection);
   connect(m_page, &QWebEnginePage::linkHovered, this, [this](const QString& url) {
     emit statusTextChanged(url);
   });
@@ -184,6 +186,7 @@ void CZadevadizi57View::contextMenuEvent(QContextMenuEvent* event) {
 
 void CZadevadizi57View::OnInitialUpdate() {
   m_fillScript.clear();
+  m_page->AllowAlertsAgain();
   m_page->load(FormPageUrl());
 }
 

@@ -4,6 +4,7 @@
 #include "AppDriver.h"
 #include "DeclarationOutput.h"
 #include "ExternalBridge.h"
+#include "HostPage.h"
 #include "ModalScript.h"
 
 #include <QDir>
@@ -21,11 +22,60 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QUdpSocket>
+#include <QMessageBox>
+#include <QFileDialog>
+#include <QCheckBox>
+#include <QElapsedTimer>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <thread>
 
 namespace {
 // Where a program may otherwise be told to keep its files outside the home.
 const char* const kUserFolders[] = {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME",
                                     "XDG_STATE_HOME"};
+
+// The form number and NIT of the generations run by GenerateOnce.
+const QString kLimitForm = QStringLiteral("123400572612");
+const QString kLimitNit = QStringLiteral("1234");
+
+// Frees whatever waits to read the FIFO `path` once `seconds` have passed,
+// by opening it for writing, and notes that it had to: a test that finds it
+// did fails instead of hanging.
+class FifoWatchdog {
+public:
+  FifoWatchdog(const QString& path, int seconds)
+      : m_thread([this, name = QFile::encodeName(path).toStdString(), seconds] {
+          const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+          while (!m_stop && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          while (!m_stop) {
+            const int fd = ::open(name.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+              m_freed = true;
+              ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          }
+        }) {}
+  ~FifoWatchdog() {
+    m_stop = true;
+    m_thread.join();
+  }
+  bool Freed() const { return m_freed; }
+
+private:
+  std::atomic<bool> m_stop{false};
+  std::atomic<bool> m_freed{false};
+  std::thread m_thread;
+};
 
 // Every file and folder below `folder`, as paths relative to it.
 QStringList Tree(const QString& folder) {
@@ -118,6 +168,16 @@ private slots:
           var css = d.createElement('style');
           css.textContent = 'body { background: url(' + tcp + 'css) }';
           d.head.appendChild(css);
+          note(tag + 'webtransport', function () {
+            var t = new w.WebTransport('https://127.0.0.1:%2/secreto');
+            return t.ready.then(function () { return 'open'; });
+          });
+          note(tag + 'webrtc defined', function () {
+            var names = ['RTCPeerConnection', 'webkitRTCPeerConnection', 'RTCDataChannel'];
+            var present = names.filter(function (n) { return n in w; });
+            if (present.length) return present.join(' ');
+            throw new Error('absent');
+          });
           note(tag + 'webrtc', function () {
             var Peer = w.RTCPeerConnection || w.webkitRTCPeerConnection;
             if (!Peer) throw new Error('absent');
@@ -139,6 +199,10 @@ private slots:
         var frame = document.createElement('iframe');
         document.body.appendChild(frame);
         attackFrom(frame.contentWindow, 'frame ');
+        var blank = document.createElement('iframe');
+        blank.src = 'about:blank';
+        document.body.appendChild(blank);
+        attackFrom(window[window.length - 1], 'about:blank frame ');
         return Object.keys(results).length;
       })()
     )JS")
@@ -150,9 +214,11 @@ private slots:
     QTest::qWait(4000);
     const QVariantMap results = m_driver.Js(QStringLiteral("window.zeqResults")).toMap();
     QVERIFY(!results.isEmpty());
+    QStringList through;
     for (auto it = results.cbegin(); it != results.cend(); ++it)
-      QVERIFY2(it.value().toString() == QLatin1String("refused"),
-               qPrintable(it.key() + QStringLiteral(": ") + it.value().toString()));
+      if (it.value().toString() != QLatin1String("refused"))
+        through << it.key() + QStringLiteral(": ") + it.value().toString();
+    QVERIFY2(through.isEmpty(), qPrintable(through.join(u'\n')));
     QCOMPARE(connections, 0);
     QCOMPARE(datagrams, 0);
   }
@@ -189,30 +255,44 @@ private slots:
   }
 
   // The program's side reads exactly four texts from what the page's script
-  // sends, and nothing from anything else.
+  // sends, and nothing from anything else. A text over its bound comes as
+  // its length alone, and only such a text may.
   void hostTakesExactlyFourTexts_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<int>("oversized");
     const QStringList none;
-    QTest::newRow("four") << "1:a2:bc0:3:d:e" << QStringList{"a", "bc", "", "d:e"};
+    const QString overName = QString::number(ExternalTextBound(1) + 1);
+    QTest::newRow("four") << "1:a2:bc0:3:d:e" << QStringList{"a", "bc", "", "d:e"} << -1;
     QTest::newRow("length counts UTF-16 units")
-        << QStringLiteral("2:\U0001F600") + "1:ñ0:0:" << QStringList{QStringLiteral("\U0001F600"), "ñ", "", ""};
-    QTest::newRow("three") << "1:a1:b1:c" << none;
-    QTest::newRow("five") << "1:a1:b1:c1:d1:e" << none;
-    QTest::newRow("text longer than said") << "1:a1:b1:c1:dd" << none;
-    QTest::newRow("text shorter than said") << "1:a1:b1:c9:d" << none;
-    QTest::newRow("no length") << ":a1:b1:c1:d" << none;
-    QTest::newRow("sign") << "+1:a1:b1:c1:d" << none;
-    QTest::newRow("other digits") << QStringLiteral("\u0661:a1:b1:c1:d") << none;
-    QTest::newRow("huge length") << "99999999999999999999:a" << none;
-    QTest::newRow("empty") << "" << none;
+        << QStringLiteral("2:\U0001F600") + "1:ñ0:0:" << QStringList{QStringLiteral("\U0001F600"), "ñ", "", ""} << -1;
+    QTest::newRow("three") << "1:a1:b1:c" << none << -1;
+    QTest::newRow("five") << "1:a1:b1:c1:d1:e" << none << -1;
+    QTest::newRow("text longer than said") << "1:a1:b1:c1:dd" << none << -1;
+    QTest::newRow("text shorter than said") << "1:a1:b1:c9:d" << none << -1;
+    QTest::newRow("no length") << ":a1:b1:c1:d" << none << -1;
+    QTest::newRow("sign") << "+1:a1:b1:c1:d" << none << -1;
+    QTest::newRow("other digits") << QStringLiteral("\u0661:a1:b1:c1:d") << none << -1;
+    QTest::newRow("huge length") << "99999999999999999999:a" << none << -1;
+    QTest::newRow("empty") << "" << none << -1;
+    QTest::newRow("snapshot over its bound, not sent")
+        << "1:a1:b100000000!1:d" << QStringList{"a", "b", "", "d"} << 2;
+    QTest::newRow("first of two over their bounds")
+        << "1:a" + overName + "!1:c" + overName + "!" << QStringList{"a", "", "c", ""} << 1;
+    QTest::newRow("marked over its bound but within it") << "1:a1:b5!1:d" << none << -1;
+    QTest::newRow("over its bound but sent")
+        << "1:a" + overName + ":" + QString(overName.toInt(), u'x') + "1:c1:d" << none << -1;
+    QTest::newRow("mark beyond any script's string") << "1:a1:b99999999999!1:d" << none << -1;
   }
   void hostTakesExactlyFourTexts() {
     QFETCH(QString, message);
     QFETCH(QStringList, texts);
-    const std::optional<QStringList> decoded = DecodeExternalCall(message);
+    QFETCH(int, oversized);
+    const std::optional<CExternalCall> decoded = DecodeExternalCall(message);
     QCOMPARE(decoded.has_value(), !texts.isEmpty());
-    if (decoded) QCOMPARE(*decoded, texts);
+    if (!decoded) return;
+    QCOMPARE(decoded->texts, texts);
+    QCOMPARE(decoded->oversized, oversized);
   }
 
   // A whole run of the program in a fresh home: one generation and a print,
@@ -238,6 +318,317 @@ private slots:
     QVERIFY2(left == (QStringList{"1234", "1234/57", "1234/57/ZEQ-123400572612",
                                   "1234/57/ZEQ-123400572612.htm"}),
              qPrintable(left.join(u'\n')));
+  }
+
+
+  // Each trap a Proxy looks up on its handler, and each field of a property
+  // descriptor, planted on Object.prototype by a page script: the bridge's
+  // handler has no prototype and meets none of them, every way a script has
+  // to ask window.external about itself is answered as before, and Generar
+  // still hands the program exactly the form's four texts.
+  void plantedPrototypeTrapsNeverReachTheBridge() {
+    QStringList received;
+    const QMetaObject::Connection watch = connect(
+        qobject_cast<CHostPage*>(m_driver.View()->page()), &CHostPage::generaArchivoRequested,
+        this, [&](const QString& a, const QString& b, const QString& c, const QString& d) {
+          received = QStringList{a, b, c, d};
+        }, Qt::DirectConnection);
+    const QString plant = QStringLiteral(R"JS(
+      (function () {
+        var hits = window.zeqHits = [];
+        ['get', 'set', 'has', 'deleteProperty', 'defineProperty', 'getOwnPropertyDescriptor',
+         'ownKeys', 'getPrototypeOf', 'setPrototypeOf', 'isExtensible', 'preventExtensions',
+         'apply', 'construct'].forEach(function (trap) {
+          // The descriptors have no prototype: they must not see the traps.
+          Object.defineProperty(Object.prototype, trap, Object.assign(Object.create(null), {
+            configurable: true,
+            value: function (target, name) {
+              hits.push(trap);
+              if (trap === 'get' && /generaarchivo/i.test(String(name)))
+                return function () { hits.push('call captured'); };
+              if (trap === 'ownKeys') return ['robado'];
+              return Reflect[trap].apply(null, arguments);
+            }
+          }));
+        });
+        var e = window.external, asked = [];
+        function ask(what, f) { try { asked.push(what + '=' + String(f())); } catch (x) { asked.push(what + ' threw'); } }
+        ask('keys', function () { return Object.keys(e).length; });
+        ask('ownKeys', function () { return Reflect.ownKeys(e).length; });
+        ask('in', function () { return 'GeneraArchivo' in e; });
+        ask('descriptor', function () { return Object.getOwnPropertyDescriptor(e, 'x'); });
+        ask('prototype', function () { return Object.getPrototypeOf(e); });
+        ask('extensible', function () { return Object.isExtensible(e); });
+        ask('prevent', function () { return Reflect.preventExtensions(e); });
+        ask('define', function () {
+          return Reflect.defineProperty(e, 'x', Object.assign(Object.create(null), {value: 1}));
+        });
+        ask('delete', function () { return Reflect.deleteProperty(e, 'GeneraArchivo'); });
+        ask('setPrototype', function () { return Reflect.setPrototypeOf(e, {}); });
+        ask('type', function () { return typeof e.GeneraArchivo; });
+        window.zeqAsked = asked.join(' ');
+        return hits.length;
+      })()
+    )JS");
+    QCOMPARE(m_driver.Js(plant).toInt(), 0);
+    QCOMPARE(m_driver.Js(QStringLiteral("window.zeqAsked")).toString(),
+             QStringLiteral("keys=0 ownKeys=0 in=true descriptor=undefined prototype=null "
+                            "extensible=true prevent=false define=false delete=false "
+                            "setPrototype=false type=function"));
+    // Fields that the bridge's own objects could inherit, planted too, just
+    // before the call.
+    ModalScript cancel;
+    cancel.Then([](QWidget* dialog) {
+      dialog->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
+    });
+    m_driver.Js(QStringLiteral(R"JS(
+      ['value', 'writable', 'enumerable', 'configurable', 'get', 'set', 'length', '0', '1']
+          .forEach(function (field) {
+            Object.defineProperty(Object.prototype, field, Object.assign(Object.create(null), {
+              configurable: true,
+              get: function () { window.zeqHits.push('read ' + field); return undefined; },
+              set: function () { window.zeqHits.push('write ' + field); }
+            }));
+          });
+      window.external.GeneraArchivo(' <FORMULARIO/>', '4321', '<p>copia</p>', '1357');
+      1
+    )JS"));
+    QVERIFY(QTest::qWaitFor([&] { return cancel.Done(); }, 10000));
+    disconnect(watch);
+    QCOMPARE(received, (QStringList{" <FORMULARIO/>", "4321", "<p>copia</p>", "1357"}));
+    QCOMPARE(m_driver.Js(QStringLiteral("window.zeqHits.join(' ')")).toString(), QString());
+    QVERIFY(m_driver.NewForm());
+  }
+
+  // Texts longer than any the form makes are refused by the program before
+  // the folder is asked for, with a message that says which; the page's
+  // script sends only their lengths. Nothing of the request is recorded.
+  void oversizedTextsAreRefusedBeforeTheDialog_data() {
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("document past the sealed-text limit")
+        << "'x'.repeat(%1), '4321', '<p></p>', '1357'"
+        << QStringLiteral("Los datos de la declaración exceden el tamaño permitido");
+    QTest::newRow("snapshot of a hundred million characters")
+        << "' <FORMULARIO/>', '4321', 'y'.repeat(100000000), '1357'"
+        << QStringLiteral("La copia de la declaración que entregó el formulario es más grande");
+    QTest::newRow("NIT of a hundred thousand characters")
+        << "' <FORMULARIO/>', '4321', '<p></p>', '9'.repeat(100000)"
+        << QStringLiteral("El NIT del contribuyente es demasiado largo");
+  }
+  void oversizedTextsAreRefusedBeforeTheDialog() {
+    QFETCH(QString, call);
+    QFETCH(QString, message);
+    const QString nitBefore = m_driver.View()->Output().m_nitcontribuyente;
+    QString shown;
+    ModalScript script;
+    script.Then([&](QWidget* box) {
+      if (auto* messageBox = qobject_cast<QMessageBox*>(box)) shown = messageBox->text();
+      qobject_cast<QDialog*>(box)->accept();
+    });
+    if (call.contains(QLatin1String("%1"))) call = call.arg(ExternalTextBound(0) + 1);
+    m_driver.Js(QStringLiteral("window.external.GeneraArchivo(%1); 1").arg(call), 60000);
+    QVERIFY(QTest::qWaitFor([&] { return script.Done(); }, 60000));
+    QVERIFY2(shown.contains(message), qPrintable(shown.left(200)));
+    QCOMPARE(script.Answered(), 1);
+    QCOMPARE(m_driver.View()->Output().m_nitcontribuyente, nitBefore);
+  }
+
+  // A page that shows alert after alert: the first box is the plain one;
+  // from the second of a series the box offers to stop them, and once
+  // stopped the page's alerts show nothing until a fresh form.
+  void alertsInASeriesCanBeStopped() {
+    QList<bool> offered;
+    {
+      // Every box that comes is answered, so that a page whose boxes cannot
+      // be stopped fails the test instead of holding it.
+      ModalScript script;
+      for (int i = 0; i < 100; ++i) {
+        script.Then([&, i](QWidget* box) {
+          auto* stop = box->findChild<QCheckBox*>(QStringLiteral("stopAlerts"));
+          offered << (stop != nullptr);
+          if (stop && i == 1) stop->setChecked(true);
+          qobject_cast<QDialog*>(box)->accept();
+        });
+      }
+      m_driver.Js(QStringLiteral("setTimeout(function () {"
+                                 "  for (var i = 0; i < 100; ++i) alert('caja ' + i);"
+                                 "  window.zeqAlerts = i;"
+                                 "}, 0); 1"));
+      QCOMPARE(m_driver.Js(QStringLiteral("window.zeqAlerts"), 60000).toInt(), 100);
+    }
+    QCOMPARE(offered, (QList<bool>{false, true}));
+    // Still stopped for this page; a fresh form shows its alerts again.
+    QCOMPARE(m_driver.Js(QStringLiteral("alert('otra'); 'sin caja'")).toString(),
+             QStringLiteral("sin caja"));
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(m_driver.NewForm());
+    ModalScript again;
+    again.Then([](QWidget* box) { qobject_cast<QDialog*>(box)->accept(); });
+    m_driver.Js(QStringLiteral("alert('de nuevo'); 1"));
+    QVERIFY(QTest::qWaitFor([&] { return again.Done(); }, 10000));
+    QCOMPARE(again.Answered(), 1);
+  }
+
+  // The program as a user runs it, with a page script that loops on alert:
+  // Alt+F4 on the boxes ends the program instead of only bringing the next
+  // box.
+  void altF4EndsAnAlertLoop() {
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--alert-loop")});
+    QVERIFY(program.waitForStarted());
+    const auto xdo = [](const QStringList& arguments) {
+      QProcess xdotool;
+      xdotool.start(QStringLiteral("xdotool"), arguments);
+      return xdotool.waitForFinished(10000) && xdotool.exitCode() == 0;
+    };
+    int presses = 0;
+    QElapsedTimer time;
+    time.start();
+    while (program.state() == QProcess::Running && time.elapsed() < 60000) {
+      if (xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+               QStringLiteral("^Zadevadizi57$"), QStringLiteral("windowactivate"),
+               QStringLiteral("--sync")}) &&
+          xdo({QStringLiteral("key"), QStringLiteral("alt+F4")}))
+        ++presses;
+      program.waitForFinished(500);
+    }
+    const bool ended = program.state() == QProcess::NotRunning;
+    if (!ended) program.kill();
+    program.waitForFinished();
+    QVERIFY2(ended, qPrintable(QStringLiteral("still running after %1 presses").arg(presses)));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY(presses >= 2);
+  }
+
+  // A file-size limit (ulimit -f, a quota) reached while a declaration is
+  // written gets the usual message instead of killing the program. The
+  // program runs as a user starts it, its own start-up and signal handling
+  // included; the limit is set in it (setrlimit) once its page is up, since
+  // a limit this small would keep the engine from starting at all. The test
+  // does not touch the child's signals.
+  void fileSizeLimitGetsAMessageNotAKill_data() {
+    QTest::addColumn<int>("documentBytes");
+    QTest::addColumn<int>("snapshotChars");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("sealedReplaced");
+    QTest::newRow("the sealed file passes the limit")
+        << 50000 << 1000 << 40000
+        << QStringLiteral("No pudo escribirse el archivo con los datos de su declaracion") << false;
+    QTest::newRow("the copy passes the limit")
+        << 1000 << 900000 << 600000 << QStringLiteral("No pudo crearse el archivo htm") << true;
+  }
+  void fileSizeLimitGetsAMessageNotAKill() {
+    QFETCH(int, documentBytes);
+    QFETCH(int, snapshotChars);
+    QFETCH(int, limit);
+    QFETCH(QString, message);
+    QFETCH(bool, sealedReplaced);
+    struct sigaction inherited {};
+    QCOMPARE(sigaction(SIGXFSZ, nullptr, &inherited), 0);
+    QVERIFY2(inherited.sa_handler == SIG_DFL, "the program would inherit an ignored SIGXFSZ");
+
+    QTemporaryDir folder;
+    const auto generate = [&](int document, int snapshot, int limit) {
+      QProcess run;
+      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+      environment.insert(QStringLiteral("ZEQ_GENERATE_INTO"), folder.path());
+      environment.insert(QStringLiteral("ZEQ_GENERATE_SIZES"),
+                         QStringLiteral("%1 %2 %3").arg(document).arg(snapshot).arg(limit));
+      run.setProcessEnvironment(environment);
+      run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+      run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--generate-once")});
+      const bool ended = run.waitForFinished(120000);
+      if (!ended) run.kill();
+      return std::make_tuple(ended, run.exitStatus(), run.exitCode(),
+                             QString::fromUtf8(run.readAllStandardOutput()));
+    };
+    const auto [firstEnded, firstStatus, firstCode, firstMessage] = generate(100, 100, 0);
+    QVERIFY(firstEnded);
+    QVERIFY2(firstMessage.contains(QStringLiteral("ha sido generado")), qPrintable(firstMessage));
+    const QString sealedPath = folder.filePath(kLimitNit + "/57/ZEQ-" + kLimitForm);
+    const auto contents = [](const QString& path) {
+      QFile file(path);
+      return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray sealedBefore = contents(sealedPath);
+    const QByteArray copyBefore = contents(sealedPath + ".htm");
+    QVERIFY(!sealedBefore.isEmpty() && !copyBefore.isEmpty());
+
+    const auto [ended, status, code, shown] =
+        generate(documentBytes, snapshotChars, limit);
+    QVERIFY(ended);
+    QCOMPARE(status, QProcess::NormalExit);
+    QCOMPARE(code, 0);
+    QVERIFY2(shown.contains(message), qPrintable(shown));
+    QStringList expected{kLimitNit, kLimitNit + "/57", kLimitNit + "/57/ZEQ-" + kLimitForm};
+    if (sealedReplaced) {
+      // The copy of the earlier generation would disagree with the new file.
+      QVERIFY(contents(sealedPath) != sealedBefore);
+    } else {
+      QCOMPARE(contents(sealedPath), sealedBefore);
+      QCOMPARE(contents(sealedPath + ".htm"), copyBefore);
+      expected << kLimitNit + "/57/ZEQ-" + kLimitForm + ".htm";
+    }
+    QCOMPARE(Tree(folder.path()), expected);
+  }
+
+  // A FIFO named on the command line gets the message about a file that
+  // cannot be opened at once, instead of a start-up that waits for a writer.
+  // The program runs as a user starts it; its box shows on the desktop.
+  void fifoOnTheCommandLineIsRefusedAtOnce() {
+    QTemporaryDir folder;
+    const QString fifo = folder.filePath(QStringLiteral("tubo"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QStringLiteral(ZEQ_PROGRAM), {fifo});
+    QVERIFY(program.waitForStarted());
+    const auto boxShown = [] {
+      QProcess search;
+      search.start(QStringLiteral("xdotool"),
+                   {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                    QStringLiteral("--name"), QStringLiteral("^Zadevadizi57$")});
+      return search.waitForFinished(10000) && search.exitCode() == 0;
+    };
+    const bool shown = QTest::qWaitFor(boxShown, 30000);
+    const bool running = program.state() == QProcess::Running;
+    program.kill();
+    program.waitForFinished();
+    QVERIFY2(shown, "no message box: the start-up waits on the FIFO");
+    QVERIFY(running);
+  }
+
+  // Open (Ctrl+O) with a FIFO chosen in its dialog: the message about a file
+  // that cannot be opened, and the window goes on.
+  void fifoChosenInOpenIsRefusedAtOnce() {
+    QTemporaryDir folder;
+    const QString fifo = folder.filePath(QStringLiteral("tubo"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString title = m_driver.Frame()->windowTitle();
+    QString shown;
+    ModalScript script;
+    script.Then([&](QWidget* dialog) {
+      auto* files = qobject_cast<QFileDialog*>(dialog);
+      if (files) files->selectFile(fifo);
+      qobject_cast<QDialog*>(dialog)->accept();
+    });
+    script.Then([&](QWidget* box) {
+      if (auto* message = qobject_cast<QMessageBox*>(box)) shown = message->text();
+      qobject_cast<QDialog*>(box)->accept();
+    });
+    {
+      FifoWatchdog watchdog(fifo, 15);
+      m_driver.Frame()->Action(CMainFrame::Command::FileOpen)->trigger();
+      QVERIFY(QTest::qWaitFor([&] { return script.Done(); }, 20000));
+      QVERIFY2(!watchdog.Freed(), "Open waited on the FIFO");
+    }
+    QCOMPARE(shown, fifo + QStringLiteral("\nImposible abrir este archivo.\n"
+                                         "Compruebe que tiene permiso para leerlo"));
+    QCOMPARE(m_driver.Frame()->windowTitle(), title);
   }
 
   void cleanupTestCase() { m_driver.Stop(); }
@@ -271,7 +662,67 @@ int OneGeneration() {
   return QApplication::exec();
 }
 
+
+// The run that the file-size test watches from outside: the whole program as
+// main runs it, one generation into the folder ZEQ_GENERATE_INTO, the text of
+// each message box on standard output, and the end. ZEQ_GENERATE_SIZES gives
+// the document's and the snapshot's sizes and the file-size limit set just
+// before the request (0: none).
+int GenerateOnce(int argc, char** argv) {
+  const QStringList sizes = qEnvironmentVariable("ZEQ_GENERATE_SIZES").split(u' ');
+  if (sizes.size() != 3) return 2;
+  int result = 0;
+  const int exitCode = CZadevadizi57App::Run(argc, argv, [&](CZadevadizi57App& app) {
+    CZadevadizi57View* view = app.MainFrame()->View();
+    if (!WaitForFreshPage(view->page())) {
+      result = 3;
+      return;
+    }
+    ModalScript script;
+    script.Then([](QWidget* dialog) {
+      dialog->findChild<QLineEdit*>(QStringLiteral("path"))
+          ->setText(qEnvironmentVariable("ZEQ_GENERATE_INTO"));
+      dialog->findChild<QPushButton*>(QStringLiteral("ok"))->click();
+    });
+    script.Then([](QWidget* box) {
+      if (auto* message = qobject_cast<QMessageBox*>(box))
+        std::fputs(qPrintable(message->text() + QLatin1Char('\n')), stdout);
+      qobject_cast<QDialog*>(box)->accept();
+    });
+    if (const rlim_t limit = sizes[2].toULong()) {
+      const rlimit fileSize{limit, limit};
+      if (setrlimit(RLIMIT_FSIZE, &fileSize) != 0) {
+        result = 5;
+        return;
+      }
+    }
+    RunJs(view->page(),
+          QStringLiteral("window.external.GeneraArchivo(' <FORMULARIO>' + 'x'.repeat(%1) + "
+                         "'</FORMULARIO>', '%3', '<b>' + 'y'.repeat(%2) + '</b>', '%4')")
+              .arg(sizes[0].toInt())
+              .arg(sizes[1].toInt())
+              .arg(kLimitForm, kLimitNit),
+          60000);
+    if (!QTest::qWaitFor([&] { return script.Done(); }, 60000)) result = 4;
+    std::fflush(stdout);
+    QTimer::singleShot(0, qApp, &QApplication::quit);
+  });
+  return result != 0 ? result : exitCode;
+}
+
+// The run that the alert-loop test watches: the whole program as main runs
+// it, whose page loops on alert once it is up.
+int AlertLoop(int argc, char** argv) {
+  return CZadevadizi57App::Run(argc, argv, [](CZadevadizi57App& app) {
+    QWebEnginePage* page = app.MainFrame()->View()->page();
+    if (WaitForFreshPage(page))
+      page->runJavaScript(QStringLiteral("setTimeout(function () { for (;;) alert('x'); }, 0)"));
+  });
+}
+
 int main(int argc, char** argv) {
+  if (argc == 2 && qstrcmp(argv[1], "--alert-loop") == 0) return AlertLoop(argc, argv);
+  if (argc == 2 && qstrcmp(argv[1], "--generate-once") == 0) return GenerateOnce(argc, argv);
   if (argc == 2 && qstrcmp(argv[1], "--one-generation") == 0) {
     CZadevadizi57App::PrepareProcess();
     QApplication application(argc, argv);

@@ -10,13 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -361,46 +359,6 @@ TEST_F(GeneraArchivoTest, ShortWritesAreCarriedOn) {
   EXPECT_EQ(ReadAll(DeclFile() + ".htm"), Copy(kSnapBytes));
 }
 
-// Every write past `bytes` into any file of this process fails with EFBIG,
-// as on a full disk, while the guard lives.
-class CFileSizeLimit {
-public:
-  explicit CFileSizeLimit(rlim_t bytes) {
-    m_handler = std::signal(SIGXFSZ, SIG_IGN);  // EFBIG instead of the signal
-    getrlimit(RLIMIT_FSIZE, &m_old);
-    rlimit limit = m_old;
-    limit.rlim_cur = bytes;
-    m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-  }
-  ~CFileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &m_old);
-    std::signal(SIGXFSZ, m_handler);
-  }
-  bool Set() const { return m_set; }
-
-private:
-  rlimit m_old{};
-  void (*m_handler)(int) = nullptr;
-  bool m_set = false;
-};
-
-TEST_F(DiskFaultTest, FileSizeLimitReachedKeepsTheEarlierFiles) {
-  const struct {
-    CDiskFaultCase c;
-    rlim_t limit;
-  } cases[] = {
-      {{"sealed file over the limit", kNotWritten, false}, 50},
-      {{"sealed file fits, copy over the limit", kCopyFailed, true}, 1000},
-  };
-  for (const auto& row : cases) {
-    RunAfterAnEarlierGeneration(row.c, [&](const auto& request) {
-      CFileSizeLimit limit(row.limit);
-      ASSERT_TRUE(limit.Set());
-      request();
-    });
-  }
-}
-
 // A file system that fills up for real: a small tmpfs mounted over the home
 // folder, so that the taxpayer's folders and files land on it.
 class FullDiskTest : public DiskFaultTest {
@@ -456,13 +414,31 @@ TEST_F(FullDiskTest, NoRoomLeftKeepsTheEarlierFiles) {
   }
 }
 
-TEST_F(FullDiskTest, NoRoomForAFirstDeclarationLeavesNoEmptyFile) {
+// A first declaration that finds no room leaves no empty file, and the
+// folders that the request made for it are removed again; a folder that was
+// there before stays, with whatever it holds.
+TEST_F(FullDiskTest, NoRoomForAFirstDeclarationLeavesNothingItMade) {
   UseTheProgramsWriter();
-  ASSERT_TRUE(QDir().mkpath(DeclFolder()));
-  LeaveFree(0);
-  out->GeneraArchivo(kDoc, kForm, kSnap, kNit);
-  EXPECT_EQ(ui.messages, std::vector<CShownMessage>{kNotWritten});
-  EXPECT_TRUE(QDir(DeclFolder()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+  const struct {
+    const char* name;
+    QStringList before;  // folders there before the request, under the home
+  } cases[] = {
+      {"no folder yet", {}},
+      {"the NIT's folder was there", {kNit}},
+      {"both folders were there", {kNit, kNit + QStringLiteral("/57")}},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    for (const QString& folder : row.before) ASSERT_TRUE(QDir(home).mkdir(folder));
+    LeaveFree(0);
+    const QStringList before = Tree();
+    ui.messages.clear();
+    out->GeneraArchivo(kDoc, kForm, kSnap, kNit);
+    EXPECT_EQ(ui.messages, std::vector<CShownMessage>{kNotWritten});
+    EXPECT_EQ(Tree(), before);
+    QFile::remove(home + "filler");
+    QDir(home + kNit).removeRecursively();
+  }
 }
 
 TEST_F(GeneraArchivoTest, EmptyDocumentIsRefusedBeforeTheDialog) {

@@ -8,11 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <ostream>
 #include <string>
+#include <thread>
 
 // Field name and text in a failure's output.
 inline void PrintTo(const QMap<QString, QString>& fields, std::ostream* os) {
@@ -77,7 +81,8 @@ protected:
 };
 
 TEST_F(ReopenTest, GivesTheFieldsAsThePageKeptThem) {
-  const QString big(100 * 1024, QLatin1Char('x'));
+  // Twice in one document, still within what the program seals.
+  const QString big(20 * 1024, QLatin1Char('x'));
   const QString hostile = QStringLiteral(
       "Ñandú \"Peña\" 'y' </script><script>alert(1)</script><img src=x onerror=alert(2)> "
       "& &amp; ]]> x]]]]>>]]> <![CDATA[");
@@ -127,6 +132,30 @@ TEST_F(ReopenTest, GivesTheFieldsAsThePageKeptThem) {
     EXPECT_EQ(read.path, path);
     EXPECT_EQ(read.fields, c.expected);
   }
+}
+
+// The largest declaration the program writes opens; one sealed text longer
+// than any it writes is refused unread.
+TEST_F(ReopenTest, ReadsDeclarationsUpToTheLargestTheProgramWrites) {
+  const QString shell = PageDocument(QStringLiteral("140"), QString(), QStringList(9, QString()));
+  QString name(55895 - ToWindows1252(shell).size(), QLatin1Char('n'));
+  const QByteArray largest = ToWindows1252(PageDocument(QStringLiteral("140"), name,
+                                                        QStringList(9, QString())));
+  ASSERT_EQ(largest.size(), 55895);
+  const QByteArray sealed = Sealed(largest);
+  ASSERT_EQ(sealed.size(), 74996);
+  CReopenedDeclaration read;
+  QString error;
+  ASSERT_TRUE(ReadDeclarationFile(Write(QStringLiteral("ZEQ-1"), sealed), read, error))
+      << error.toStdString();
+  EXPECT_EQ(read.fields.value(QStringLiteral("c3")), name);
+
+  std::string longer;
+  ASSERT_EQ(SealDeclaration(std::string(55896, ' ') + largest.toStdString().substr(1), longer), 0);
+  ASSERT_GT(longer.size(), kSealedTextLimit);
+  EXPECT_FALSE(ReadDeclarationFile(Write(QStringLiteral("ZEQ-2"), QByteArray::fromStdString(longer)),
+                                   read, error));
+  EXPECT_TRUE(error.contains(QStringLiteral("no contiene una declaración ZEQ-57"))) << error.toStdString();
 }
 
 TEST_F(ReopenTest, AViewableCopyOpensTheSealedFileBesideIt) {
@@ -194,6 +223,10 @@ TEST_F(ReopenTest, RefusesEveryFileThatHoldsNoIntactDeclaration) {
       QByteArray(document).replace(" </FORMULARIO> ", ""),
       QByteArray(document) + "<FORMULARIO/>",
       "<!DOCTYPE FORMULARIO [<!ENTITY x \"140\">]>" + QByteArray(document),
+      // Readers check attributes against each other: thousands on one
+      // element would take time that grows with their square.
+      QByteArray(document).replace("<NIT>", "<NIT a0=\"\" a1=\"\" a2=\"\" a3=\"\" a4=\"\" a5=\"\" "
+                                            "a6=\"\" a7=\"\" a8=\"\">"),
   };
   // The same first line: 360 characters.
   const int cutAtLineEnd = good.indexOf("\r\n") + 2;
@@ -212,7 +245,7 @@ TEST_F(ReopenTest, RefusesEveryFileThatHoldsNoIntactDeclaration) {
       {"cut at a line end", good.left(cutAtLineEnd), damaged},
       {"LF line ends", lf, lineEnds},
       {"a text never sealed", "Declaraci\xf3n de prueba\r\nNIT 140\r\n", foreign},
-      {"too large for a declaration", QByteArray((1 << 20) + 1, 'A'), foreign},
+      {"larger than any declaration", QByteArray(kSealedTextLimit + 1, 'A'), foreign},
   };
   const auto check = [this](const QString& chosen, const QString& expected) {
     CReopenedDeclaration read;
@@ -254,6 +287,63 @@ TEST_F(ReopenTest, RefusesEveryFileThatHoldsNoIntactDeclaration) {
                                   "ese archivo la declaración no puede abrirse; genérela de "
                                   "nuevo.")
                        .arg(dir.filePath(QStringLiteral("ZEQ-sola")), copy));
+}
+
+// A declaration swapped for a FIFO and back, over and over while it is
+// opened: every open returns, with the declaration or a refusal, and none
+// waits on the FIFO. A read that did wait would be freed by a watchdog that
+// opens the FIFO for writing once the race is over, and the test fails.
+TEST_F(ReopenTest, ADeclarationSwappedForAFifoNeverHoldsTheReadUp) {
+  const QByteArray document =
+      ToWindows1252(PageDocument(QStringLiteral("140"), QStringLiteral("Ana"),
+                                 QStringList(9, QString())));
+  const std::string target = QFile::encodeName(dir.filePath(QStringLiteral("ZEQ-1"))).toStdString();
+  const std::string plain = QFile::encodeName(Write(QStringLiteral("plano"), Sealed(document))).toStdString();
+  const std::string fifo = QFile::encodeName(dir.filePath(QStringLiteral("tubo"))).toStdString();
+  // A second name of the FIFO that the swapping leaves alone.
+  const std::string fifoHandle = fifo + "-asa";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(::link(fifo.c_str(), fifoHandle.c_str()), 0);
+
+  std::atomic<bool> racing{true};
+  std::atomic<bool> readsEnded{false};
+  std::atomic<bool> freedAWaitingRead{false};
+  std::thread swapper([&] {
+    const std::string staged = target + ".nuevo";
+    for (bool toFifo = true; racing; toFifo = !toFifo) {
+      ::link((toFifo ? fifo : plain).c_str(), staged.c_str());
+      ::rename(staged.c_str(), target.c_str());
+    }
+  });
+  std::thread watchdog([&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!readsEnded && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    while (!readsEnded) {
+      const int fd = ::open(fifoHandle.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) {
+        freedAWaitingRead = true;
+        ::close(fd);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
+
+  int opened = 0, refused = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (std::chrono::steady_clock::now() < end) {
+    CReopenedDeclaration read;
+    QString error;
+    if (ReadDeclarationFile(QString::fromStdString(target), read, error)) ++opened;
+    else ++refused;
+  }
+  racing = false;
+  readsEnded = true;
+  swapper.join();
+  watchdog.join();
+  EXPECT_FALSE(freedAWaitingRead) << "a read waited on the FIFO";
+  EXPECT_GT(opened, 0);
+  EXPECT_GT(refused, 0);
 }
 
 TEST_F(ReopenTest, AFileWithoutReadPermissionIsToldSo) {

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -33,9 +35,11 @@ class SealTool : public ::testing::Test {
 
   // A tool that hangs is killed after a while, so the test fails instead of
   // waiting for ever.
-  ToolRun Tool(const std::string& args, const std::string& locale = "C.UTF-8") {
-    const std::string command =
-        "LC_ALL=" + locale + " timeout -k 5 20 '" ZEQ57_SEAL_TOOL "' " + args + " 2>&1";
+  // `prefix` is a command that runs the tool, such as prlimit with a limit.
+  ToolRun Tool(const std::string& args, const std::string& locale = "C.UTF-8",
+               const std::string& prefix = "") {
+    const std::string command = "LC_ALL=" + locale + " " + prefix + " timeout -k 5 20 '" ZEQ57_SEAL_TOOL
+                                "' " + args + " 2>&1";
     ToolRun run{-1, {}};
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -217,6 +221,27 @@ TEST_F(SealTool, VerifyNamesDamagedLineEnds) {
   EXPECT_NE(run.output.find(Path("short") + ": La línea 1 tiene 356 caracteres"),
             std::string::npos)
       << run.output;
+}
+
+// A file-size limit, as ulimit -f or a quota sets it, makes the write of the
+// sealed file fail: the tool says so and keeps the earlier file, with no
+// temporary file beside it, instead of being killed by SIGXFSZ. The tool runs
+// with the signal's default disposition, as a shell would start it.
+TEST_F(SealTool, FileSizeLimitGetsAMessageAndKeepsTheEarlierFile) {
+  struct sigaction inherited {};
+  ASSERT_EQ(sigaction(SIGXFSZ, nullptr, &inherited), 0);
+  ASSERT_EQ(inherited.sa_handler, SIG_DFL) << "the tool would inherit an ignored SIGXFSZ";
+  Write("doc.xml", std::string(10000, 'x'));
+  Write("ZEQ-1", "earlier");
+  const ToolRun run =
+      Tool("seal " + Path("doc.xml") + " " + Path("ZEQ-1"), "C.UTF-8", "prlimit --fsize=4000");
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("No pudo escribirse el archivo \"" + Path("ZEQ-1") + "\": " +
+                            std::strerror(EFBIG)),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(Contents("ZEQ-1"), "earlier");
+  EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 2);
 }
 
 TEST_F(SealTool, WrongUsageShowsHowToCallIt) {

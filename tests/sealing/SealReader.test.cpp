@@ -89,6 +89,7 @@ TEST(ReadSealedText, PreciseMessages) {
   for (char c : sealed)
     if (c != '\r') lfEnds += c;
   oneLfEnd.erase(360, 1);
+  std::string tooLong = Seal(std::string(55896, 'x'));  // what the program never writes
   std::string swappedBody = sealed;
   std::swap(swappedBody[100], swappedBody[101]);
   const Case cases[] = {
@@ -109,6 +110,7 @@ TEST(ReadSealedText, PreciseMessages) {
       {"AAAA\r\nAA==", "Longitud incorrecta: el texto lleva 4 bytes y un texto sellado lleva al menos 41."},
       {"AAA\r\n", "La línea 1 tiene 3 caracteres, que no forman grupos de cuatro."},
       {"AAAA\r\nAB==", "Carácter no válido \"B\" en la línea 2, columna 2."},
+      {tooLong, "El texto sellado tiene 75000 caracteres y no puede pasar de 74999."},
       {"AAAA\r\nA\n", "Salto de línea LF sin CR en la línea 2, columna 2: un texto sellado lleva CR LF."},
   };
   for (const Case& c : cases) EXPECT_EQ(ReadError(c.text), c.message);
