@@ -115,6 +115,9 @@ CZadevadizi57View::CZadevadizi57View(QWidget* parent)
   connect(m_page, &CHostPage::generaArchivoRequested, this, &CZadevadizi57View::GeneraArchivo,
           Qt::DirectConnection);
   connect(m_page, &QWebEnginePage::linkHovered, this, [this](const QString& url) {
+    // A page that loads reports "no link" once: that clears no note of the
+    // program's from the message pane.
+    if (url == std::exchange(m_hoveredLink, url)) return;
     emit statusTextChanged(url);
   });
   const auto done = [this](bool success) {

@@ -73,5 +73,6 @@ private:
   std::unique_ptr<CDeclarationOutput> m_output;
   std::unique_ptr<QPrinter> m_printer;  // alive until printFinished
   QString m_fillScript;                  // run once the page being loaded is there
+  QString m_hoveredLink;                 // the link under the mouse, if any
   bool m_previewing = false;            // the preview's pages are being painted
 };
