@@ -23,8 +23,8 @@ public:
   static void PrepareProcess();
 
   // -h/--help and -v/--version: prints the answer on the standard output and
-  // returns the exit status (0), with no display needed; -1 when neither is
-  // asked for.
+  // returns the exit status (0; 1 when the answer could not be written), with
+  // no display needed; -1 when neither is asked for.
   static int AnswerInformationSwitches(int argc, char** argv);
 
   // The whole program, as main runs it: start-up, the event loop, the end.
