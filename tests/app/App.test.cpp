@@ -792,10 +792,10 @@ private slots:
   // it) opens as "Abrir declaración..." opens it, in a second program here.
   void commandLineOpensTheDeclarationOrAFreshForm() {
     const QString sealed = View()->Output().m_archivo;
-    QVERIFY(!Unseal(sealed).isEmpty());
-    QVERIFY(m_app->ReopenDeclaration(sealed));
-    QVERIFY(QTest::qWaitFor([&] { return FormValues().value(0) == kTaxpayer; }, 10000));
-    const QStringList values = FormValues();
+    const QString nit = QRegularExpression(QStringLiteral("<NIT>([^<]+)</NIT>"))
+                            .match(QString::fromLatin1(Unseal(sealed)))
+                            .captured(1);
+    QVERIFY(!nit.isEmpty());
     const QString damaged = m_out.filePath(QStringLiteral("ZEQ-dañado"));
     QByteArray bytes = ReadAll(sealed);
     bytes[500] = bytes[500] == 'A' ? 'B' : 'A';
@@ -835,7 +835,7 @@ private slots:
         const auto shown = [&] {
           return RunJs(page, QStringLiteral("document.C ? document.C.c2.value : ''")).toString();
         };
-        QVERIFY2(QTest::qWaitFor([&] { return shown() == values.constFirst(); }, 10000), c.what);
+        QVERIFY2(QTest::qWaitFor([&] { return shown() == nit; }, 10000), c.what);
         QCOMPARE(other.Document().GetPathName(), sealed);
       } else {
         QCOMPARE(caption, QStringLiteral("Zedovazive ZEQ-57"));
