@@ -14,6 +14,10 @@
 //   divides shared pages among the processes that map them);
 // - close to exit: from the window being closed to the process having ended.
 //
+// Both are measured as started, and again as a normal user with the engine's
+// sandbox on (as root: the user zeqprueba, through runuser), which is how a
+// taxpayer runs the program.
+//
 // Run: QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 startup_bench [rounds]
 #include "Monotonic.h"
 
@@ -21,11 +25,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
 #include <vector>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -40,10 +48,20 @@ double Field(const QByteArray& line, const QByteArray& key) {
   return -1;
 }
 
-bool RunProbe(const QString& program, Figures& figures) {
+// How the probes are started: as they are, or through a command that runs
+// them as another user (`prefix`), in `environment`.
+struct Launch {
+  QStringList prefix;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+};
+
+bool RunProbe(const Launch& launch, const QString& program, Figures& figures) {
   QProcess child;
+  child.setProcessEnvironment(launch.environment);
+  QStringList command = launch.prefix;
+  command << program;
   const long long started = probe::MonotonicMs();
-  child.start(program, {});
+  child.start(command.takeFirst(), command);
   const bool finished = child.waitForFinished(90000);
   const long long ended = probe::MonotonicMs();
   if (!finished || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
@@ -96,6 +114,34 @@ void Row(const char* what, const char* unit, double scale, const std::vector<dou
               Spread(bare, scale).constData(), p / b, *target ? "  target " : "", target);
 }
 
+// Runs both probes `rounds` times, alternating, and prints their figures.
+bool Compare(const char* title, const Launch& launch, int rounds, const QString& program,
+             const QString& bare) {
+  Figures programFigures, bareFigures;
+  for (int round = 0; round < rounds; ++round) {
+    // Alternate which goes first, so neither always runs on a warmer machine.
+    const bool programFirst = round % 2 == 0;
+    if (!RunProbe(launch, programFirst ? program : bare,
+                  programFirst ? programFigures : bareFigures) ||
+        !RunProbe(launch, programFirst ? bare : program,
+                  programFirst ? bareFigures : programFigures))
+      return false;
+  }
+
+  std::printf("%s\nrounds: %d; median (lowest-highest)\n", title, rounds);
+  Row("start-up, whole process:", "ms", 1, programFigures.wholeMs, bareFigures.wholeMs, "1.10");
+  Row("start-up, in the process:", "ms", 1, programFigures.appMs, bareFigures.appMs, "1.15");
+  Row("memory, sum of PSS:", "MiB", 1024, programFigures.pssKb, bareFigures.pssKb, "1.10");
+  Row("memory, sum of VmHWM:", "MiB", 1024, programFigures.hwmKb, bareFigures.hwmKb, "");
+  Row("window closed to exit:", "ms", 1, programFigures.closeMs, bareFigures.closeMs, "");
+  std::printf("target for the program's close to exit: 300 ms\n\n");
+  return true;
+}
+
+// The user that runs the probes with the engine's sandbox on when the
+// benchmark runs as root (script/test makes it).
+const char kNormalUser[] = "zeqprueba";
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -105,21 +151,32 @@ int main(int argc, char** argv) {
   const QString program = here.filePath(QStringLiteral("startup_program_probe"));
   const QString bare = here.filePath(QStringLiteral("startup_bare_probe"));
 
-  Figures programFigures, bareFigures;
-  for (int round = 0; round < rounds; ++round) {
-    // Alternate which goes first, so neither always runs on a warmer machine.
-    const bool programFirst = round % 2 == 0;
-    if (!RunProbe(programFirst ? program : bare, programFirst ? programFigures : bareFigures) ||
-        !RunProbe(programFirst ? bare : program, programFirst ? bareFigures : programFigures))
-      return 1;
-  }
+  if (!Compare("as started", Launch{}, rounds, program, bare)) return 1;
 
-  std::printf("rounds: %d; median (lowest-highest)\n", rounds);
-  Row("start-up, whole process:", "ms", 1, programFigures.wholeMs, bareFigures.wholeMs, "1.10");
-  Row("start-up, in the process:", "ms", 1, programFigures.appMs, bareFigures.appMs, "1.15");
-  Row("memory, sum of PSS:", "MiB", 1024, programFigures.pssKb, bareFigures.pssKb, "1.10");
-  Row("memory, sum of VmHWM:", "MiB", 1024, programFigures.hwmKb, bareFigures.hwmKb, "");
-  Row("window closed to exit:", "ms", 1, programFigures.closeMs, bareFigures.closeMs, "");
-  std::printf("target for the program's close to exit: 300 ms\n");
-  return 0;
+  // The same for a normal user with the engine's sandbox on, in a home and a
+  // runtime folder of its own: as root through runuser, otherwise as is.
+  Launch sandboxed;
+  sandboxed.environment.remove(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
+  const passwd* user = nullptr;
+  if (::geteuid() == 0) {
+    user = ::getpwnam(kNormalUser);
+    if (!user) {
+      std::printf("normal user with the sandbox: left out, as root needs the user %s "
+                  "(script/test makes it)\n", kNormalUser);
+      return 0;
+    }
+    sandboxed.prefix = QStringList{QStringLiteral("runuser"), QStringLiteral("-u"),
+                                   QLatin1String(kNormalUser), QStringLiteral("--")};
+  }
+  QTemporaryDir home, runtime;
+  for (const QTemporaryDir* folder : {&home, &runtime}) {
+    if (user && ::chown(QFile::encodeName(folder->path()).constData(), user->pw_uid,
+                        user->pw_gid) != 0) {
+      std::perror("chown");
+      return 1;
+    }
+  }
+  sandboxed.environment.insert(QStringLiteral("HOME"), home.path());
+  sandboxed.environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+  return Compare("normal user, engine's sandbox on", sandboxed, rounds, program, bare) ? 0 : 1;
 }

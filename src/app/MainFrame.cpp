@@ -67,7 +67,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), m_view(nullptr) {
   m_view = new CZadevadizi57View(this);
   setCentralWidget(m_view);
   connect(Action(Command::FileSave), &QAction::triggered, m_view,
-          [this] { m_view->GuardaCopiaHtm(); });
+          &CZadevadizi57View::OnFileSave);
   connect(Action(Command::FilePrint), &QAction::triggered, m_view,
           &CZadevadizi57View::OnFilePrint);
   connect(Action(Command::FilePrintPreview), &QAction::triggered, m_view,

@@ -13,20 +13,28 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCommandLineOption>
+#include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSettings>
+
+#include <cstdio>
+#include <cstring>
 
 #include <csignal>
 
 namespace {
 const char kAppName[] = "Zadevadizi57";
+const char kVersion[] = ZEQ_VERSION;
+const char kEngineContextCategory[] = "qt.webenginecontext";
 
 // The framework-style message about a file that cannot be opened.
 void ReportOpenFailure(QWidget* owner, const QString& path) {
@@ -59,7 +67,7 @@ bool CanOpenForReading(const QString& path) {
 void CZadevadizi57App::PrepareProcess() {
   QCoreApplication::setOrganizationName(QStringLiteral("Local AppWizard-Generated Applications"));
   QCoreApplication::setApplicationName(QLatin1String(kAppName));
-  QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0.1"));
+  QCoreApplication::setApplicationVersion(QLatin1String(kVersion));
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   // Nothing of the program's stays in the user's folders: no shader cache.
   QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
@@ -68,8 +76,25 @@ void CZadevadizi57App::PrepareProcess() {
   // settings go to a path that can never be created.
   for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
     QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
+  QuietEngine();
   RegisterResScheme();
   AddEngineSwitches();
+}
+
+void CZadevadizi57App::QuietEngine() {
+  // Mesa, in the engine's GPU process, would keep its shader cache in the
+  // user's home.
+  if (qEnvironmentVariableIsEmpty("MESA_SHADER_CACHE_DISABLE"))
+    qputenv("MESA_SHADER_CACHE_DISABLE", "true");
+  // The engine's report of its OpenGL context and its own log (the GPU
+  // process's errors under a virtual display among them) say nothing to the
+  // taxpayer. QT_LOGGING_RULES (read after these rules) brings both back,
+  // for instance "qt.webengine*=true".
+  QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+  if (QLoggingCategory(kEngineContextCategory).isInfoEnabled()) return;
+  // First, so that a level the user gives in the same variable holds.
+  qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+          ("--log-level=3 " + qgetenv("QTWEBENGINE_CHROMIUM_FLAGS")).trimmed());
 }
 
 int CZadevadizi57App::Run(int argc, char** argv,
@@ -79,12 +104,56 @@ int CZadevadizi57App::Run(int argc, char** argv,
   // taxpayer gets the message, and the earlier files and no temporary file
   // stay.
   std::signal(SIGXFSZ, SIG_IGN);
+  if (const int answered = AnswerInformationSwitches(argc, argv); answered >= 0) return answered;
   PrepareProcess();
   QApplication application(argc, argv);
   CZadevadizi57App app(application);
   if (!app.InitInstance(QApplication::arguments().mid(1))) return 1;
   if (started) started(app);
   return QApplication::exec();
+}
+
+int CZadevadizi57App::AnswerInformationSwitches(int argc, char** argv) {
+  static const char* const kSwitches[] = {"-h", "--help", "-v", "--version"};
+  bool asked = false;
+  for (int i = 1; i < argc && !asked; ++i) {
+    if (std::strcmp(argv[i], "--") == 0) break;  // what follows names files
+    for (const char* name : kSwitches) asked = asked || std::strcmp(argv[i], name) == 0;
+  }
+  if (!asked) return -1;
+
+  // Answered without a window, and so without a display.
+  QCoreApplication core(argc, argv);
+  QCoreApplication::setApplicationName(QLatin1String(kAppName));
+  QCoreApplication::setApplicationVersion(QLatin1String(kVersion));
+  QTranslator own;  // "Uso:", "Opciones:" and the like
+  if (own.load(QStringLiteral(":/i18n/zadevadizi57_es"))) core.installTranslator(&own);
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral(
+      "Llena el formulario ZEQ-57 y genera el archivo sellado de la declaración con su copia "
+      "para visualización (.htm)."));
+  const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                QStringLiteral("Muestra esta ayuda y termina."));
+  const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                   QStringLiteral("Muestra la versión del programa y termina."));
+  parser.addOption(help);
+  parser.addOption(version);
+  parser.addPositionalArgument(
+      QStringLiteral("declaración"),
+      QStringLiteral("Una declaración generada (ZEQ-...) o su copia .htm: se comprueba y se "
+                     "abre en un formulario nuevo, como con \"Abrir declaración...\". De varios "
+                     "archivos se abre el primero."),
+      QStringLiteral("[declaración]"));
+  // Qt's own switches (-platform and the like) are not the parser's: only
+  // the two asked for count here.
+  parser.parse(QCoreApplication::arguments());
+  if (parser.isSet(help)) {
+    std::fputs(qPrintable(parser.helpText()), stdout);
+  } else {
+    std::printf("zadevadizi57 %s\n", kVersion);
+  }
+  return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 CZadevadizi57App::CZadevadizi57App(QApplication& application) : m_application(application) {
@@ -110,18 +179,10 @@ void CZadevadizi57App::LoadTranslations() {
 }
 
 bool CZadevadizi57App::InitInstance(const QStringList& arguments) {
-  // The first argument that is not a switch names a file to open.
-  QString file;
+  // The arguments that are not switches name declarations to open.
+  QStringList files;
   for (const QString& argument : arguments) {
-    if (!argument.startsWith(QLatin1Char('-'))) {
-      file = argument;
-      break;
-    }
-  }
-  // With no window yet, a file that cannot be opened ends the program.
-  if (!file.isEmpty() && !CanOpenForReading(file)) {
-    ReportOpenFailure(nullptr, file);
-    return false;
+    if (!argument.startsWith(QLatin1Char('-'))) files << argument;
   }
 
   m_frame = std::make_unique<CMainFrame>();
@@ -136,8 +197,15 @@ bool CZadevadizi57App::InitInstance(const QStringList& arguments) {
   connect(m_frame->Action(C::AppAbout), &QAction::triggered, this,
           &CZadevadizi57App::OnAppAbout);
 
-  if (file.isEmpty()) OnFileNew();
-  else if (!OpenDocumentFile(file)) return false;
+  // A declaration named on the command line (a file manager's "Open with")
+  // opens as "Abrir declaración..." opens it; one that fails the checks
+  // leaves a fresh form, and the message comes once the window is up.
+  CReopenedDeclaration declaration;
+  QString error;
+  if (!files.isEmpty() && ReadDeclarationFile(files.constFirst(), declaration, error))
+    ShowDeclaration(declaration);
+  else
+    OnFileNew();
   m_frame->CreateBars();
 
   // The window starts maximized; what it has before is the size it gets back
@@ -146,6 +214,16 @@ bool CZadevadizi57App::InitInstance(const QStringList& arguments) {
   if (const QScreen* screen = m_frame->screen())
     m_frame->setGeometry(RestoredGeometry(screen->availableGeometry()));
   m_frame->showMaximized();
+
+  if (!error.isEmpty())
+    COutputScreen(m_frame->View()).ShowMessage(QLatin1String(kReopenCaption), error);
+  // The program holds one declaration at a time.
+  if (files.size() > 1) {
+    m_frame->ShowMessage(
+        QStringLiteral("Se abrió solo el primero de los %1 archivos indicados: %2")
+            .arg(files.size())
+            .arg(files.constFirst()));
+  }
   return true;
 }
 
@@ -207,10 +285,14 @@ bool CZadevadizi57App::ReopenDeclaration(const QString& path) {
     COutputScreen(m_frame->View()).ShowMessage(QLatin1String(kReopenCaption), error);
     return false;
   }
+  ShowDeclaration(declaration);
+  return true;
+}
+
+void CZadevadizi57App::ShowDeclaration(const CReopenedDeclaration& declaration) {
   m_document.SetPathName(QFileInfo(declaration.path).absoluteFilePath());
   m_frame->SetDocumentTitle(m_document.GetTitle());
   m_frame->View()->LoadFilled(declaration.fields);
-  return true;
 }
 
 void CZadevadizi57App::OnAppExit() {

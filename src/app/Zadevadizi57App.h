@@ -1,6 +1,6 @@
 // The application: sets up the process for the form page, makes the one
-// document, frame and view, carries out the command line, and handles the
-// application's commands (New, Open, Exit, About).
+// document, frame and view, opens a declaration named on the command line,
+// and handles the application's commands (New, Open, Exit, About).
 #pragma once
 
 #include <QObject>
@@ -13,6 +13,7 @@
 #include "Zadevadizi57Doc.h"
 
 class CMainFrame;
+struct CReopenedDeclaration;
 class QApplication;
 
 class CZadevadizi57App : public QObject {
@@ -20,6 +21,11 @@ class CZadevadizi57App : public QObject {
 public:
   // Must run before the QApplication is made: names, the page's scheme.
   static void PrepareProcess();
+
+  // -h/--help and -v/--version: prints the answer on the standard output and
+  // returns the exit status (0; 1 when the answer could not be written), with
+  // no display needed; -1 when neither is asked for.
+  static int AnswerInformationSwitches(int argc, char** argv);
 
   // The whole program, as main runs it: start-up, the event loop, the end.
   // `started` (if given) gets the application once its window is up.
@@ -29,8 +35,9 @@ public:
   explicit CZadevadizi57App(QApplication& application);
   ~CZadevadizi57App() override;
 
-  // Start-up with the command line's arguments (without the program's name).
-  // False when the program must end at once (a file that cannot be opened).
+  // Start-up with the command line's arguments (without the program's name):
+  // the first file named is opened as a generated declaration, the others
+  // are left. True once the window is up.
   bool InitInstance(const QStringList& arguments);
 
   CMainFrame* MainFrame() const { return m_frame.get(); }
@@ -51,7 +58,13 @@ public:
   void OnAppAbout();
 
 private:
+  // Keeps the engine's chatter off the standard error and its GPU process's
+  // caches out of the home; part of PrepareProcess.
+  static void QuietEngine();
   void LoadTranslations();
+  // A declaration that was read: its name in the caption, its values in a
+  // fresh form.
+  void ShowDeclaration(const CReopenedDeclaration& declaration);
   void UpdateFrame();
 
   QApplication& m_application;

@@ -20,7 +20,12 @@ const char kUsage[] =
     "      Sella el documento de la declaración y escribe el archivo sellado.\n"
     "  zeq57-seal verify [--show] ARCHIVO...\n"
     "      Comprueba cada archivo sellado; con --show muestra además el documento\n"
-    "      y las dos sumas de control.\n";
+    "      y las dos sumas de control.\n"
+    "  zeq57-seal --help | --version\n"
+    "\n"
+    "Opciones:\n"
+    "  -h, --help     Muestra esta ayuda y termina.\n"
+    "  -v, --version  Muestra la versión y termina.\n";
 
 int Seal(const std::string& documentPath, const std::string& sealedPath) {
   std::string document;
@@ -118,6 +123,14 @@ int main(int argc, char** argv) {
   // never with an abort.
   try {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && (args[0] == "-h" || args[0] == "--help")) {
+      std::fputs(kUsage, stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (args.size() == 1 && (args[0] == "-v" || args[0] == "--version")) {
+      std::printf("zeq57-seal %s\n", ZEQ_VERSION);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     if (args.size() == 3 && args[0] == "seal") return Seal(args[1], args[2]);
     if (!args.empty() && args[0] == "verify") return Verify({args.begin() + 1, args.end()});
   } catch (const std::bad_alloc&) {

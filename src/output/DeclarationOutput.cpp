@@ -57,6 +57,7 @@ const QString kSuccessAfter = QStringLiteral(
     "con el mismo nombre con extension \"htm\" para su visualización posterior. Ahora puede "
     "salirse del formulario, crear uno nuevo o bien imprimir el actual, estas opciones se "
     "encuentra en el menu \"Archivo\" o bien en el toolbar.");
+const QString kCopySaved = QStringLiteral("Copia para visualización guardada en ");
 const QString kNothingToSave = QStringLiteral(
     "Error:\n No puede salvarse la información, antes debe de generarse presionando \n el boton "
     "Generar del Zedovazive");
@@ -317,4 +318,17 @@ int CDeclarationOutput::GuardaCopiaHtm() {
       ReplaceFile(*m_writer, m_archivoCopia + kCopySuffix,
                   {ViewableCopyHeader(), ToWindows1252(m_cadenahtml), ViewableCopyTrailer()});
   return result == CFileReplacer::Result::Written ? 1 : 0;
+}
+
+void CDeclarationOutput::Guardar() {
+  // With nothing generated, GuardaCopiaHtm's own message says it all.
+  if (m_cadenahtml.isEmpty() || m_archivoCopia.isEmpty()) {
+    GuardaCopiaHtm();
+    return;
+  }
+  if (GuardaCopiaHtm() == 0) {
+    m_ui.ShowMessage(kCaptionCopy, kCopyNotWritten);
+    return;
+  }
+  m_ui.ShowStatus(kCopySaved + m_archivoCopia + kCopySuffix);
 }

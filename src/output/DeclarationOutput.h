@@ -41,6 +41,11 @@ public:
   // Returns 1 when it was written completely, 0 otherwise.
   int GuardaCopiaHtm();
 
+  // The Save command: writes the copy again and says how it went, a failure
+  // with the message a generation gives for it, a success with the copy's
+  // path in the status bar.
+  void Guardar();
+
   // The recorded texts (empty until the first request).
   QString m_cadenahtml;
   QString m_archivo;

@@ -4,7 +4,10 @@
 
 #include <QMessageBox>
 
-COutputScreen::COutputScreen(QWidget* owner) : m_owner(owner) {}
+#include <utility>
+
+COutputScreen::COutputScreen(QWidget* owner, StatusSink status)
+    : m_owner(owner), m_status(std::move(status)) {}
 
 bool COutputScreen::AskFolder(QString& path) {
   CDirectorioDestinoDlg dlg(m_owner);
@@ -23,4 +26,8 @@ void COutputScreen::ShowMessage(const QString& caption, const QString& text) {
   box.setText(text);
   box.setStandardButtons(QMessageBox::Ok);
   box.exec();
+}
+
+void COutputScreen::ShowStatus(const QString& text) {
+  if (m_status) m_status(text);
 }

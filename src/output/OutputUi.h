@@ -1,4 +1,5 @@
-// The screen as the declaration output sees it: one question and messages.
+// The screen as the declaration output sees it: one question, messages and
+// status notes.
 // The program answers it with the real dialog and message boxes; tests answer
 // it with a script.
 #pragma once
@@ -15,4 +16,7 @@ public:
 
   // A message with one acknowledge button and no icon.
   virtual void ShowMessage(const QString& caption, const QString& text) = 0;
+
+  // A short note in the status bar's message pane: no box, nothing to press.
+  virtual void ShowStatus(const QString& text) = 0;
 };

@@ -101,7 +101,8 @@ CZadevadizi57View::CZadevadizi57View(QWidget* parent)
       // Off the record: the program leaves no cache or cookies on disk.
       m_profile(new QWebEngineProfile(this)),
       m_page(nullptr),
-      m_screen(std::make_unique<COutputScreen>(this)),
+      m_screen(std::make_unique<COutputScreen>(
+          this, [this](const QString& text) { emit statusTextChanged(text); })),
       m_output(std::make_unique<CDeclarationOutput>(*m_screen)) {
   m_profile->installUrlSchemeHandler("res", new CResSchemeHandler(m_profile));
   LockPageProfile(*m_profile);
@@ -155,6 +156,9 @@ CZadevadizi57View::CZadevadizi57View(QWidget* parent)
   connect(m_page, &CHostPage::generaArchivoTooLarge, this,
           [this](int argument) { m_output->RefuseTooLarge(argument); }, Qt::DirectConnection);
   connect(m_page, &QWebEnginePage::linkHovered, this, [this](const QString& url) {
+    // A page that loads reports "no link" once: that clears no note of the
+    // program's from the message pane.
+    if (url == std::exchange(m_hoveredLink, url)) return;
     emit statusTextChanged(url);
   });
   connect(this, &QWebEngineView::printFinished, this, [this](bool success) {
@@ -206,6 +210,8 @@ void CZadevadizi57View::GeneraArchivo(const QString& cadenaxml, const QString& n
 }
 
 int CZadevadizi57View::GuardaCopiaHtm() { return m_output->GuardaCopiaHtm(); }
+
+void CZadevadizi57View::OnFileSave() { m_output->Guardar(); }
 
 void CZadevadizi57View::OnFilePrint() {
   if (m_printer) return;  // the previous printing is still running

@@ -31,10 +31,12 @@ public:
   // field's maximum length, as if the taxpayer had typed it.
   void LoadFilled(const QMap<QString, QString>& fields);
 
-  // The page's generate request and the Save command.
+  // The page's generate request; the viewable copy written again (1: done);
+  // the Save command, which also tells the taxpayer how it went.
   void GeneraArchivo(const QString& cadenaxml, const QString& numformulario,
                      const QString& cadenahtml, const QString& nitcontribuyente);
   int GuardaCopiaHtm();
+  void OnFileSave();
 
   // Print: the print dialog, then the page with its current content.
   void OnFilePrint();
@@ -73,5 +75,6 @@ private:
   std::unique_ptr<CDeclarationOutput> m_output;
   std::unique_ptr<QPrinter> m_printer;  // alive until printFinished
   QString m_fillScript;                  // run once the page being loaded is there
+  QString m_hoveredLink;                 // the link under the mouse, if any
   bool m_previewing = false;            // the preview's pages are being painted
 };

@@ -433,6 +433,8 @@ private slots:
       PressKey(key, Qt::ControlModifier);
       QVERIFY(QTest::qWaitFor([&] { return QFile::exists(copyPath); }, 5000));
       QCOMPARE(ReadAll(copyPath), copy);
+      QCOMPARE(Frame()->MessagePaneText(),
+               QStringLiteral("Copia para visualización guardada en ") + copyPath);
     }
   }
 
@@ -786,13 +788,65 @@ private slots:
              qPrintable(text));
   }
 
-  void commandLineFileThatCannotBeOpenedEndsTheProgram() {
-    CZadevadizi57App other(*qApp);
-    ModalScript script;
-    script.Then(Acknowledge(nullptr, nullptr));
-    QVERIFY(!other.InitInstance({m_out.filePath(QStringLiteral("falta.txt"))}));
-    QVERIFY(script.Done());
-    QVERIFY(!other.MainFrame());
+  // A file named on the command line (as a file manager's "Open with" gives
+  // it) opens as "Abrir declaración..." opens it, in a second program here.
+  void commandLineOpensTheDeclarationOrAFreshForm() {
+    const QString sealed = View()->Output().m_archivo;
+    const QString nit = QRegularExpression(QStringLiteral("<NIT>([^<]+)</NIT>"))
+                            .match(QString::fromLatin1(Unseal(sealed)))
+                            .captured(1);
+    QVERIFY(!nit.isEmpty());
+    const QString damaged = m_out.filePath(QStringLiteral("ZEQ-dañado"));
+    QByteArray bytes = ReadAll(sealed);
+    bytes[500] = bytes[500] == 'A' ? 'B' : 'A';
+    QFile file(damaged);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+    const QString fresh = QStringLiteral("Velnor Zudir");
+    const QString name = QFileInfo(sealed).fileName();
+
+    const struct {
+      const char* what;
+      QStringList arguments;
+      QString title;    // the caption's document part
+      QString error;    // a part of the message; empty: none
+      QString status;   // a part of the message pane; empty: "Preparado"
+    } cases[] = {
+        {"a sealed declaration", {sealed}, name, {}, {}},
+        {"its viewable copy", {sealed + QStringLiteral(".htm")}, name, {}, {}},
+        {"a damaged declaration", {damaged}, fresh, QStringLiteral("está dañado"), {}},
+        {"a missing file", {m_out.filePath(QStringLiteral("falta"))}, fresh,
+         QStringLiteral("No se encontró el archivo"), {}},
+        {"several files", {sealed, damaged, QStringLiteral("otro")}, name, {},
+         QStringLiteral("Se abrió solo el primero de los 3 archivos indicados: ") + sealed},
+    };
+    for (const auto& c : cases) {
+      CZadevadizi57App other(*qApp);
+      ModalScript script;
+      QString caption, text;
+      if (!c.error.isEmpty()) script.Then(Acknowledge(&caption, &text));
+      QVERIFY2(other.InitInstance(c.arguments), c.what);
+      QVERIFY2(QTest::qWaitFor([&] { return script.Done(); }, 10000), c.what);
+      QWebEnginePage* page = other.MainFrame()->View()->page();
+      QCOMPARE(other.MainFrame()->windowTitle(), c.title + QStringLiteral(" - Zadevadizi57"));
+      QVERIFY2(other.MainFrame()->isVisible(), c.what);
+      if (c.error.isEmpty()) {
+        QCOMPARE(script.Answered(), 0);
+        const auto shown = [&] {
+          return RunJs(page, QStringLiteral("document.C ? document.C.c2.value : ''")).toString();
+        };
+        QVERIFY2(QTest::qWaitFor([&] { return shown() == nit; }, 10000), c.what);
+        QCOMPARE(other.Document().GetPathName(), sealed);
+      } else {
+        QCOMPARE(caption, QStringLiteral("Zedovazive ZEQ-57"));
+        QVERIFY2(text.startsWith(QStringLiteral("Error:\n")) && text.contains(c.error),
+                 qPrintable(text));
+        QVERIFY2(::WaitForFreshPage(page), c.what);
+        QVERIFY(other.Document().GetPathName().isEmpty());
+      }
+      QCOMPARE(other.MainFrame()->MessagePaneText(),
+               c.status.isEmpty() ? QStringLiteral("Preparado") : c.status);
+    }
   }
 
   void exitClosesWithoutAQuestion() {

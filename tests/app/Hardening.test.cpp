@@ -1,6 +1,7 @@
 // The page as hostile input: whatever runs in it reaches no file and no
-// network, and the program leaves nothing in the user's home but the
-// declarations.
+// network, and the program, run by a normal user with the engine's sandbox
+// on, leaves nothing in the user's home but the declarations and says
+// nothing on the standard error.
 #include "AppDriver.h"
 #include "DeclarationOutput.h"
 #include "ExternalBridge.h"
@@ -17,8 +18,14 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QAction>
+
+#include <cstdio>
+
+#include <pwd.h>
+#include <unistd.h>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QUdpSocket>
@@ -76,6 +83,43 @@ private:
   std::atomic<bool> m_freed{false};
   std::thread m_thread;
 };
+
+// The unprivileged user that runs the program when the tests run as root
+// (as root the engine cannot keep its sandbox); script/test makes it.
+const char kTestUser[] = "zeqprueba";
+
+// The engine's processes below this process: how many, how many run under a
+// seccomp filter, and how many were told to go without the sandbox.
+struct EngineProcesses {
+  int count = 0, filtered = 0, unsandboxed = 0;
+};
+EngineProcesses LookAtEngineProcesses() {
+  QMap<qint64, qint64> parents;
+  const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+  for (const QString& pid : pids) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!pid.toLongLong() || !status.open(QIODevice::ReadOnly)) continue;
+    for (const QByteArray& line : status.readAll().split('\n'))
+      if (line.startsWith("PPid:")) parents[pid.toLongLong()] = line.mid(5).trimmed().toLongLong();
+  }
+  EngineProcesses seen;
+  for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
+    qint64 up = it.value();
+    while (up > 1 && up != QCoreApplication::applicationPid()) up = parents.value(up, 0);
+    const QString proc = QStringLiteral("/proc/%1/").arg(it.key());
+    if (up != QCoreApplication::applicationPid() ||
+        !QFileInfo(proc + QStringLiteral("exe")).symLinkTarget().endsWith(
+            QStringLiteral("/QtWebEngineProcess")))
+      continue;
+    ++seen.count;
+    QFile status(proc + QStringLiteral("status")), command(proc + QStringLiteral("cmdline"));
+    if (status.open(QIODevice::ReadOnly) && status.readAll().contains("\nSeccomp:\t2\n"))
+      ++seen.filtered;
+    if (command.open(QIODevice::ReadOnly) && command.readAll().contains("--no-sandbox"))
+      ++seen.unsandboxed;
+  }
+  return seen;
+}
 
 // Every file and folder below `folder`, as paths relative to it.
 QStringList Tree(const QString& folder) {
@@ -295,29 +339,71 @@ private slots:
     QCOMPARE(decoded->oversized, oversized);
   }
 
-  // A whole run of the program in a fresh home: one generation and a print,
-  // then the end of the process. The home holds the two files and their
-  // folders, nothing of the engine's or of Qt's.
-  void nothingLeftInTheHomeButTheDeclarations() {
-    QTemporaryDir home;
-    QProcess run;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home.path());
-    QTemporaryDir elsewhere;
+  // A whole run of the program by a normal user with the engine's sandbox on,
+  // in a fresh home: one generation, the declaration opened again, a print
+  // into a folder outside the home, then "Salir". The home holds the two
+  // files and their folders, nothing of the engine's, Mesa's or Qt's; the
+  // engine's processes run under a seccomp filter; nothing goes to the
+  // standard error.
+  void normalUserLeavesNothingInTheHomeButTheDeclarations() {
+    QStringList command{QCoreApplication::applicationFilePath(), QStringLiteral("--one-generation")};
+    const passwd* user = nullptr;
+    if (::geteuid() == 0) {
+      user = ::getpwnam(kTestUser);
+      if (!user)
+        QSKIP("as root the engine runs without its sandbox; the normal user zeqprueba that "
+              "this run needs does not exist (script/test makes it when run as root)");
+    }
+    QTemporaryDir home, elsewhere, runtime;
+    for (const QTemporaryDir* folder : {&home, &elsewhere, &runtime}) {
+      QVERIFY(QFile::setPermissions(folder->path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                        QFile::ExeOwner));
+      if (user)
+        QVERIFY(::chown(QFile::encodeName(folder->path()).constData(), user->pw_uid,
+                        user->pw_gid) == 0);
+    }
     const QString pdf = elsewhere.filePath(QStringLiteral("formulario.pdf"));
-    environment.insert(QStringLiteral("ZEQ_PRINT_TO"), pdf);
+
+    // The environment of a user's desktop session: its own runtime folder and
+    // session bus; no switch that turns the sandbox off.
+    QStringList settings{QStringLiteral("HOME=") + home.path(),
+                         QStringLiteral("XDG_RUNTIME_DIR=") + runtime.path(),
+                         QStringLiteral("ZEQ_PRINT_TO=") + pdf};
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : kUserFolders) environment.remove(QLatin1String(name));
+    for (const char* name : {"QTWEBENGINE_DISABLE_SANDBOX", "QTWEBENGINE_CHROMIUM_FLAGS",
+                             "QT_LOGGING_RULES", "DBUS_SESSION_BUS_ADDRESS", "XAUTHORITY"})
+      environment.remove(QLatin1String(name));
+    command = QStringList{QStringLiteral("env")} + settings +
+              QStringList{QStringLiteral("dbus-run-session"), QStringLiteral("--")} + command;
+    if (user)
+      command = QStringList{QStringLiteral("runuser"), QStringLiteral("-u"),
+                            QLatin1String(kTestUser), QStringLiteral("--")} + command;
+
+    QProcess run;
     run.setProcessEnvironment(environment);
-    run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--one-generation")});
-    QVERIFY(run.waitForFinished(120000));
+    run.start(command.takeFirst(), command);
+    QVERIFY(run.waitForFinished(180000));
+    const QByteArray output = run.readAllStandardOutput();
+    const QByteArray errors = run.readAllStandardError();
     QCOMPARE(run.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(run.exitCode(), 0);
+    QVERIFY2(run.exitCode() == 0, (output + errors).constData());
+    QVERIFY2(errors.isEmpty(), errors.constData());
     QVERIFY(QFileInfo(pdf).size() > 0);
     const QStringList left = Tree(home.path());
     QVERIFY2(left == (QStringList{"1234", "1234/57", "1234/57/ZEQ-123400572612",
                                   "1234/57/ZEQ-123400572612.htm"}),
              qPrintable(left.join(u'\n')));
+
+    // Read while the page was up.
+    const QRegularExpressionMatch engine =
+        QRegularExpression(QStringLiteral("engine processes=(\\d+) filtered=(\\d+) "
+                                          "unsandboxed=(\\d+)"))
+            .match(QString::fromLatin1(output));
+    QVERIFY2(engine.hasMatch(), output.constData());
+    QVERIFY2(engine.captured(1).toInt() > 0 && engine.captured(2).toInt() > 0 &&
+                 engine.captured(3).toInt() == 0,
+             output.constData());
   }
 
 
@@ -635,7 +721,8 @@ private slots:
 };
 
 // The run that the test above watches from outside: the program as a user
-// starts it, one generation into the home folder, and the end.
+// starts it, one generation into the home folder, the declaration opened
+// again through its dialog, a printout, and "Salir".
 int OneGeneration() {
   AppDriver driver;
   if (!driver.Start()) return 2;
@@ -646,8 +733,32 @@ int OneGeneration() {
   });
   script.Then([](QWidget* box) { qobject_cast<QDialog*>(box)->accept(); });
   driver.Js(QStringLiteral(
-      "window.external.GeneraArchivo(' <FORMULARIO/>', '123400572612', '<b></b>', '1234')"));
+      "window.external.GeneraArchivo(' <FORMULARIO NUMERO=\"1\"> <CODIGO_FORMULARIO>8"
+      "</CODIGO_FORMULARIO> <NIT>1234</NIT> <NOMBRE>Ana Pérez</NOMBRE> <CASILLAS> </CASILLAS> "
+      "</FORMULARIO> ', '123400572612', '<b></b>', '1234')"));
   if (!QTest::qWaitFor([&] { return script.Done(); }, 30000)) return 3;
+
+  const EngineProcesses engine = LookAtEngineProcesses();
+  std::printf("engine processes=%d filtered=%d unsandboxed=%d\n", engine.count, engine.filtered,
+              engine.unsandboxed);
+
+  // Opened again as the taxpayer does, through "Abrir declaración...".
+  const QString declaration = driver.View()->Output().m_archivo;
+  ModalScript open;
+  open.Then([declaration](QWidget* widget) {
+    auto* name = widget->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!name) return;
+    name->setText(declaration);
+    QTest::keyClick(name, Qt::Key_Return);
+  });
+  driver.Frame()->Action(CMainFrame::Command::FileReopen)->trigger();
+  if (!QTest::qWaitFor([&] { return open.Done(); }, 30000) ||
+      !QTest::qWaitFor(
+          [&] { return driver.Js(QStringLiteral("document.C && document.C.c3.value")) ==
+                       QStringLiteral("Ana Pérez"); },
+          30000))
+    return 5;
+
   // A printout too, into a folder outside the home.
   auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
   printer->setOutputFormat(QPrinter::PdfFormat);
@@ -659,6 +770,7 @@ int OneGeneration() {
     return 4;
   // "Salir" from inside the program's event loop, as the user would choose it.
   QTimer::singleShot(0, driver.Frame()->Action(CMainFrame::Command::AppExit), &QAction::trigger);
+  std::fflush(stdout);
   return QApplication::exec();
 }
 

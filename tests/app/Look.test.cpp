@@ -305,6 +305,39 @@ private slots:
     QVERIFY2(!errors.contains("not deleted") && !errors.contains("still in use"), errors.constData());
   }
 
+  // The help and the version come from the installed program without a
+  // display: no window is made for them.
+  void helpAndVersionAnswerWithoutADisplay() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+      environment.remove(QLatin1String(name));
+    const struct {
+      QStringList arguments;
+      QString starts;
+    } cases[] = {
+        {{QStringLiteral("--help")}, QStringLiteral("Uso: ")},
+        {{QStringLiteral("-h"), QStringLiteral("ZEQ-1")}, QStringLiteral("Uso: ")},
+        {{QStringLiteral("--version")}, QStringLiteral("zadevadizi57 " ZEQ_VERSION "\n")},
+        {{QStringLiteral("-v")}, QStringLiteral("zadevadizi57 " ZEQ_VERSION "\n")},
+    };
+    for (const auto& c : cases) {
+      QProcess program;
+      program.setProcessEnvironment(environment);
+      program.start(QStringLiteral(ZEQ_PROGRAM), c.arguments);
+      QVERIFY(program.waitForFinished(30000));
+      const QString output = QString::fromUtf8(program.readAllStandardOutput());
+      const QByteArray errors = program.readAllStandardError();
+      QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+      QCOMPARE(program.exitCode(), 0);
+      QVERIFY2(errors.isEmpty(), errors.constData());
+      QVERIFY2(output.startsWith(c.starts), qPrintable(output));
+      if (c.starts.startsWith(QStringLiteral("Uso")))
+        for (const char* part : {"[opciones] [declaración]", "Opciones:", "-v, --version",
+                                 "Argumentos:", "declaración generada"})
+          QVERIFY2(output.contains(QString::fromUtf8(part)), qPrintable(output));
+    }
+  }
+
   void cleanupTestCase() { m_app.reset(); }
 };
 

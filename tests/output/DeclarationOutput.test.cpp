@@ -231,7 +231,23 @@ TEST_F(GeneraArchivoTest, SaveBeforeAnyGenerationRefuses) {
   const QStringList before = Tree();
   EXPECT_EQ(out->GuardaCopiaHtm(), 0);
   EXPECT_EQ(ui.messages, std::vector<CShownMessage>{kNothingToSave});
+  // The command says no more than that.
+  out->Guardar();
+  EXPECT_EQ(ui.messages, std::vector<CShownMessage>({kNothingToSave, kNothingToSave}));
+  EXPECT_TRUE(ui.statuses.empty());
   EXPECT_EQ(Tree(), before);
+}
+
+// The Save command tells where the copy went in the status bar, with no box.
+TEST_F(GeneraArchivoTest, SaveCommandNamesTheCopyInTheStatusBar) {
+  GenerateOk();
+  const size_t shown = ui.messages.size();
+  ASSERT_TRUE(QFile::remove(DeclFile() + ".htm"));
+  out->Guardar();
+  EXPECT_EQ(ReadAll(DeclFile() + ".htm"), Copy(kSnapBytes));
+  EXPECT_EQ(ui.messages.size(), shown);
+  EXPECT_EQ(ui.statuses, std::vector<QString>{QStringLiteral("Copia para visualización guardada en ") +
+                                              DeclFile() + QStringLiteral(".htm")});
 }
 
 TEST_F(GeneraArchivoTest, EmptySnapshotGivesBothMessagesInOrder) {
@@ -412,6 +428,27 @@ TEST_F(FullDiskTest, NoRoomLeftKeepsTheEarlierFiles) {
       QFile::remove(home + "filler");
     });
   }
+}
+
+// The declaration's folder turned read-only (a medium mounted read-only, a
+// folder locked by its owner): Save says that the copy could not be written,
+// and the copy there stays as it was.
+TEST_F(FullDiskTest, SaveOnAFolderMadeReadOnlySaysTheCopyFailed) {
+  UseTheProgramsWriter();
+  GenerateOk();
+  const QStringList before = Tree();
+  const QByteArray copy = ReadAll(DeclFile() + ".htm");
+  ASSERT_EQ(::mount(nullptr, QFile::encodeName(home).constData(), nullptr,
+                    MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr),
+            0)
+      << std::strerror(errno);
+  const size_t shown = ui.messages.size();
+  out->Guardar();
+  EXPECT_EQ(ui.messages.size(), shown + 1);
+  EXPECT_EQ(ui.messages.back(), kCopyFailed);
+  EXPECT_TRUE(ui.statuses.empty());
+  EXPECT_EQ(ReadAll(DeclFile() + ".htm"), copy);
+  EXPECT_EQ(Tree(), before);
 }
 
 // A first declaration that finds no room leaves no empty file, and the

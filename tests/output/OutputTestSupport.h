@@ -23,12 +23,13 @@ struct CShownMessage {
 };
 
 // Answers the folder question from a script (nullopt: Cancel; no script
-// left: accept the preset) and keeps every message shown.
+// left: accept the preset) and keeps every message and status note shown.
 class CScriptedOutputUi : public IOutputUi {
 public:
   std::deque<std::optional<QString>> answers;
   std::vector<QString> presets;
   std::vector<CShownMessage> messages;
+  std::vector<QString> statuses;
 
   bool AskFolder(QString& path) override {
     presets.push_back(path);
@@ -42,6 +43,7 @@ public:
   void ShowMessage(const QString& caption, const QString& text) override {
     messages.push_back({caption, text});
   }
+  void ShowStatus(const QString& text) override { statuses.push_back(text); }
 };
 
 // The program's writer, made to fail like a full disk for files whose name

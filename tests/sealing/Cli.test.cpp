@@ -34,12 +34,12 @@ class SealTool : public ::testing::Test {
   void TearDown() override { fs::remove_all(m_dir); }
 
   // A tool that hangs is killed after a while, so the test fails instead of
-  // waiting for ever.
-  // `prefix` is a command that runs the tool, such as prlimit with a limit.
+  // waiting for ever. `prefix` is a command that runs the tool, such as
+  // prlimit with a limit; its standard error goes where `errors` says.
   ToolRun Tool(const std::string& args, const std::string& locale = "C.UTF-8",
-               const std::string& prefix = "") {
+               const std::string& prefix = "", const char* errors = "2>&1") {
     const std::string command = "LC_ALL=" + locale + " " + prefix + " timeout -k 5 20 '" ZEQ57_SEAL_TOOL
-                                "' " + args + " 2>&1";
+                                "' " + args + " " + errors;
     ToolRun run{-1, {}};
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -248,6 +248,29 @@ TEST_F(SealTool, WrongUsageShowsHowToCallIt) {
   const ToolRun run = Tool("bogus");
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.output.find("Uso:"), std::string::npos);
+}
+
+// Asked for, the help and the version go to the standard output, and the
+// tool ends well; nothing goes to the standard error.
+TEST_F(SealTool, HelpAndVersionAnswerOnTheStandardOutput) {
+  const struct {
+    const char* args;
+    const char* starts;
+  } cases[] = {
+      {"--help", "Uso:\n  zeq57-seal seal DOCUMENTO SELLADO\n"},
+      {"-h", "Uso:\n"},
+      {"--version", "zeq57-seal " ZEQ_VERSION "\n"},
+      {"-v", "zeq57-seal " ZEQ_VERSION "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const ToolRun run = Tool(c.args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output.rfind(c.starts, 0), 0u) << run.output;
+    // The same with the standard error thrown away: all of it was output.
+    EXPECT_EQ(Tool(c.args, "C.UTF-8", "", "2>/dev/null").output, run.output);
+  }
+  EXPECT_NE(Tool("--help").output.find("-v, --version"), std::string::npos);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <!-- Spanish for the texts of Qt's own dialogs that Debian's Qt translations
-     leave in English, and for those that they give with "fichero", where the
-     program says "archivo" everywhere else. Contexts, sources and comments
-     are Qt's own. -->
+     leave in English, for those that they give with "fichero", where the
+     program says "archivo" everywhere else, and for the frame of the command
+     line's help, which must be Spanish even where those translations are not
+     installed. Contexts, sources and comments are Qt's own. -->
 <TS version="2.1" language="es_ES">
 <context>
     <name>QAbstractFileIconProvider</name>
@@ -81,6 +82,25 @@ Elija un nombre de archivo diferente.</translation>
     <message>
         <source>Output &amp;file:</source>
         <translation>&amp;Archivo de salida:</translation>
+    </message>
+</context>
+<context>
+    <name>QCommandLineParser</name>
+    <message>
+        <source>Usage: %1</source>
+        <translation>Uso: %1</translation>
+    </message>
+    <message>
+        <source>[options]</source>
+        <translation>[opciones]</translation>
+    </message>
+    <message>
+        <source>Options:</source>
+        <translation>Opciones:</translation>
+    </message>
+    <message>
+        <source>Arguments:</source>
+        <translation>Argumentos:</translation>
     </message>
 </context>
 <context>
