@@ -59,6 +59,10 @@ void CZadevadizi57App::PrepareProcess() {
     QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
   RegisterResScheme();
   AddEngineSwitches();
+  // The engine shows the page to a screen reader only when this is set before
+  // it starts; a value the user gave is kept.
+  if (!qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
+    qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
 }
 
 int CZadevadizi57App::Run(int argc, char** argv,

@@ -8,6 +8,7 @@
 #include "PrintFit.h"
 #include "ResScheme.h"
 
+#include <QAction>
 #include <QContextMenuEvent>
 #include <QEventLoop>
 #include <QJsonDocument>
@@ -21,6 +22,10 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <iterator>
 
 #include <utility>
 
@@ -59,6 +64,11 @@ const char kFillScript[] = R"((function (values) {
   else window.addEventListener('load', fill, { once: true });
 }))";
 
+// The zoom levels, in percent, that the keys and the wheel step through.
+constexpr int kZoomSteps[] = {50, 67, 75, 80, 90, 100, 110, 125, 150, 175, 200, 250, 300};
+constexpr int kZoomNormal = 5;  // 100 %
+constexpr int kZoomLast = int(std::size(kZoomSteps)) - 1;
+
 }  // namespace
 
 CZadevadizi57View::CZadevadizi57View(QWidget* parent)
@@ -67,7 +77,8 @@ CZadevadizi57View::CZadevadizi57View(QWidget* parent)
       m_profile(new QWebEngineProfile(this)),
       m_page(nullptr),
       m_screen(std::make_unique<COutputScreen>(this)),
-      m_output(std::make_unique<CDeclarationOutput>(*m_screen)) {
+      m_output(std::make_unique<CDeclarationOutput>(*m_screen)),
+      m_zoomStep(kZoomNormal) {
   m_profile->installUrlSchemeHandler("res", new CResSchemeHandler(m_profile));
   LockPageProfile(*m_profile);
 
@@ -124,8 +135,10 @@ CZadevadizi57View::CZadevadizi57View(QWidget* parent)
   connect(this, &QWebEngineView::printFinished, this, done);
   connect(m_page, &QWebEnginePage::pdfPrintingFinished, this,
           [done](const QString&, bool success) { done(success); });
+  AddZoomKeys();
   // A reopened declaration's texts go in once its fresh page has loaded.
   connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+    ApplyZoom();  // a new page starts at the engine's own 100 %
     if (ok && !m_fillScript.isEmpty())
       m_page->runJavaScript(std::exchange(m_fillScript, QString()),
                             QWebEngineScript::ApplicationWorld);
@@ -151,6 +164,71 @@ void CZadevadizi57View::contextMenuEvent(QContextMenuEvent* event) {
 void CZadevadizi57View::OnInitialUpdate() {
   m_fillScript.clear();
   m_page->load(FormPageUrl());
+  ApplyZoom();
+}
+
+void CZadevadizi57View::AddZoomKeys() {
+  // Keys of both the main keyboard and the keypad, with Ctrl; "+" is Shift
+  // and "=" on many layouts, so both count.
+  const auto add = [this](QList<QKeySequence> keys, std::function<void()> act) {
+    auto* action = new QAction(this);
+    action->setShortcuts(keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, std::move(act));
+    addAction(action);
+  };
+  const auto ctrl = [](Qt::Key key, Qt::KeyboardModifiers more = {}) {
+    return QKeySequence(QKeyCombination(Qt::ControlModifier | more, key));
+  };
+  const auto kp = Qt::KeypadModifier;
+  add({ctrl(Qt::Key_Plus), ctrl(Qt::Key_Equal), ctrl(Qt::Key_Equal, Qt::ShiftModifier),
+       ctrl(Qt::Key_Plus, kp)},
+      [this] { StepZoom(1); });
+  add({ctrl(Qt::Key_Minus), ctrl(Qt::Key_Minus, kp)}, [this] { StepZoom(-1); });
+  add({ctrl(Qt::Key_0), ctrl(Qt::Key_0, kp), ctrl(Qt::Key_Insert, kp)},
+      [this] { ResetZoom(); });
+}
+
+int CZadevadizi57View::ZoomPercent() const { return kZoomSteps[m_zoomStep]; }
+
+void CZadevadizi57View::StepZoom(int steps) {
+  m_zoomStep = std::clamp(m_zoomStep + steps, 0, kZoomLast);
+  ApplyZoom();
+}
+
+void CZadevadizi57View::ResetZoom() {
+  m_zoomStep = kZoomNormal;
+  ApplyZoom();
+}
+
+void CZadevadizi57View::ApplyZoom() { m_page->setZoomFactor(kZoomSteps[m_zoomStep] / 100.0); }
+
+bool CZadevadizi57View::event(QEvent* event) {
+  // The engine draws into a child widget of its own, made and remade as pages
+  // load; its wheel events pass here first.
+  if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildPolished) {
+    QObject* child = static_cast<QChildEvent*>(event)->child();
+    if (child && child->isWidgetType()) {
+      child->removeEventFilter(this);
+      child->installEventFilter(this);
+    }
+  }
+  return QWebEngineView::event(event);
+}
+
+bool CZadevadizi57View::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Wheel) {
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    if (wheel->modifiers() & Qt::ControlModifier) {
+      // A notch is 120; touchpads send smaller parts, which add up.
+      m_wheelZoom += wheel->angleDelta().y();
+      const int notches = m_wheelZoom / 120;
+      m_wheelZoom -= notches * 120;
+      if (notches != 0) StepZoom(notches);
+      return true;
+    }
+  }
+  return QWebEngineView::eventFilter(watched, event);
 }
 
 void CZadevadizi57View::LoadFilled(const QMap<QString, QString>& fields) {

@@ -49,9 +49,19 @@ public:
   // The recorded texts of the last generate request.
   const CDeclarationOutput& Output() const;
 
+  // The page's zoom in percent. Ctrl and +, =, - or the wheel step it
+  // through kZoomSteps, Ctrl+0 goes back to 100; it holds for every page
+  // loaded afterwards in this run.
+  int ZoomPercent() const;
+  void StepZoom(int steps);
+  void ResetZoom();
+
 protected:
   // The engine's own context menu, without the items that lead nowhere here.
   void contextMenuEvent(QContextMenuEvent* event) override;
+  // Ctrl+wheel on the engine's widget steps the zoom like the keys.
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
   // Text for the status bar's message pane (empty: back to idle).
@@ -64,6 +74,8 @@ private:
   void FitToPaper(const QPrinter& printer, std::function<void()> print);
   // Paints the pages on `printer` and returns when they are done.
   void PaintPages(QPrinter* printer);
+  void AddZoomKeys();
+  void ApplyZoom();
 
   QWebEngineProfile* m_profile;
   CHostPage* m_page;
@@ -71,5 +83,7 @@ private:
   std::unique_ptr<CDeclarationOutput> m_output;
   std::unique_ptr<QPrinter> m_printer;  // alive until printFinished
   QString m_fillScript;                  // run once the page being loaded is there
+  int m_zoomStep;                        // index into the zoom steps
+  int m_wheelZoom = 0;                   // Ctrl+wheel turned, not yet a step
   bool m_previewing = false;            // the preview's pages are being painted
 };
