@@ -203,6 +203,35 @@ void CZadevadizi57View::ResetZoom() {
 
 void CZadevadizi57View::ApplyZoom() { m_page->setZoomFactor(kZoomSteps[m_zoomStep] / 100.0); }
 
+// Focuses the page's first (or last) element that Tab reaches, as Tab would:
+// a text field gets its text selected.
+const char kFocusEndScript[] = R"((function (first) {
+  var all = Array.prototype.filter.call(
+      document.querySelectorAll('input, button, select, textarea, a[href], [tabindex]'),
+      function (e) {
+        return !e.disabled && e.type !== 'hidden' && e.tabIndex >= 0 && e.getClientRects().length > 0;
+      });
+  var e = first ? all[0] : all[all.length - 1];
+  if (!e) return false;
+  e.focus();
+  if (e.type === 'text') e.select();
+  return true;
+}))";
+
+bool CZadevadizi57View::focusNextPrevChild(bool next) {
+  // The engine hands the focus on when Tab leaves the page. Qt would give it
+  // back to the view as a whole, where nothing is seen to have it.
+  for (QWidget* other : window()->findChildren<QWidget*>()) {
+    if (other != this && !isAncestorOf(other) && (other->focusPolicy() & Qt::TabFocus) &&
+        other->isEnabled() && other->isVisibleTo(window()))
+      return QWebEngineView::focusNextPrevChild(next);
+  }
+  m_page->runJavaScript(QLatin1String(kFocusEndScript) +
+                            (next ? QLatin1String("(true)") : QLatin1String("(false)")),
+                        QWebEngineScript::ApplicationWorld);
+  return true;
+}
+
 bool CZadevadizi57View::event(QEvent* event) {
   // The engine draws into a child widget of its own, made and remade as pages
   // load; its wheel events pass here first.

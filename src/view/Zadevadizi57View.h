@@ -62,6 +62,9 @@ protected:
   // Ctrl+wheel on the engine's widget steps the zoom like the keys.
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Tab past the page's last field (or Shift+Tab past its first) goes round
+  // to the other end of the page when nothing else in the window takes it.
+  bool focusNextPrevChild(bool next) override;
 
 signals:
   // Text for the status bar's message pane (empty: back to idle).
