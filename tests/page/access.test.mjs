@@ -133,3 +133,25 @@ describe('names and roles', () => {
       assert.ok(shown.equals(await page.screenshot({ fullPage: true })), 'the page looks different');
     }));
 });
+
+// Once the message of a rule of "Generar" is closed, the cursor is where the
+// taxpayer has to type; after a generation it is back on "Generar".
+describe('focus after Generar', () => {
+  const cases = [
+    { name: 'taxpayer NIT missing', values: {}, focus: 'c2' },
+    { name: 'no accountant NIT', values: { c2: '140' }, focus: 'c4' },
+    { name: 'granting row without its month', values: { c2: '140', c6: '19', mes7: '' }, focus: 'mes7' },
+    { name: 'generated', values: { c2: '140', c10: '19' }, focus: 'validar', called: true },
+  ];
+  for (const { name, values, focus, called = false } of cases) {
+    test(name, () =>
+      withPage(browser, {}, async (form) => {
+        await form.set(values);
+        await form.page.locator('[name="validar"]').focus();
+        await form.page.keyboard.press('Enter');
+        assert.equal(form.alertTexts().length, called ? 0 : 1);
+        assert.equal((await form.calls()).length, called ? 1 : 0);
+        assert.equal((await form.focus()).name, focus);
+      }));
+  }
+});
