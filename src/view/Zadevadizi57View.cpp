@@ -168,8 +168,9 @@ void CZadevadizi57View::OnInitialUpdate() {
 }
 
 void CZadevadizi57View::AddZoomKeys() {
-  // Keys of both the main keyboard and the keypad, with Ctrl; "+" is Shift
-  // and "=" on many layouts, so both count.
+  // Keys of both the main keyboard and the keypad, with Ctrl. Where "+" is
+  // Shift and "=", Ctrl+Shift+= arrives as Ctrl++; Ctrl and "=" alone zooms in
+  // too, as in browsers.
   const auto add = [this](QList<QKeySequence> keys, std::function<void()> act) {
     auto* action = new QAction(this);
     action->setShortcuts(keys);
@@ -181,8 +182,7 @@ void CZadevadizi57View::AddZoomKeys() {
     return QKeySequence(QKeyCombination(Qt::ControlModifier | more, key));
   };
   const auto kp = Qt::KeypadModifier;
-  add({ctrl(Qt::Key_Plus), ctrl(Qt::Key_Equal), ctrl(Qt::Key_Equal, Qt::ShiftModifier),
-       ctrl(Qt::Key_Plus, kp)},
+  add({ctrl(Qt::Key_Plus), ctrl(Qt::Key_Equal), ctrl(Qt::Key_Plus, kp)},
       [this] { StepZoom(1); });
   add({ctrl(Qt::Key_Minus), ctrl(Qt::Key_Minus, kp)}, [this] { StepZoom(-1); });
   add({ctrl(Qt::Key_0), ctrl(Qt::Key_0, kp), ctrl(Qt::Key_Insert, kp)},
