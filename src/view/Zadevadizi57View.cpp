@@ -138,7 +138,6 @@ CZadevadizi57View::CZadevadizi57View(QWidget* parent)
   AddZoomKeys();
   // A reopened declaration's texts go in once its fresh page has loaded.
   connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
-    ApplyZoom();  // a new page starts at the engine's own 100 %
     if (ok && !m_fillScript.isEmpty())
       m_page->runJavaScript(std::exchange(m_fillScript, QString()),
                             QWebEngineScript::ApplicationWorld);
@@ -164,7 +163,6 @@ void CZadevadizi57View::contextMenuEvent(QContextMenuEvent* event) {
 void CZadevadizi57View::OnInitialUpdate() {
   m_fillScript.clear();
   m_page->load(FormPageUrl());
-  ApplyZoom();
 }
 
 void CZadevadizi57View::AddZoomKeys() {

@@ -50,8 +50,9 @@ public:
   const CDeclarationOutput& Output() const;
 
   // The page's zoom in percent. Ctrl and +, =, - or the wheel step it
-  // through kZoomSteps, Ctrl+0 goes back to 100; it holds for every page
-  // loaded afterwards in this run.
+  // through kZoomSteps, Ctrl+0 goes back to 100. The engine keeps a zoom for
+  // the page's address, the same for New and every reopened declaration, so
+  // it holds for the rest of the run.
   int ZoomPercent() const;
   void StepZoom(int steps);
   void ResetZoom();
