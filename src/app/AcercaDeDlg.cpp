@@ -5,13 +5,22 @@
 #include <QLabel>
 #include <QPushButton>
 
+QPixmap AboutPicture(qreal devicePixelRatio) {
+  // Drawn for each size, so that it stays sharp on screens of 144 dpi and
+  // more (the 64-pixel picture is the package's SVG rendered at that size).
+  QIcon picture;
+  for (const char* size : {"32", "48", "64"})
+    picture.addFile(QStringLiteral(":/res/zadevadizi57-%1.png").arg(QLatin1String(size)));
+  return picture.pixmap(QSize(32, 32), devicePixelRatio);
+}
+
 CAcercaDeDlg::CAcercaDeDlg(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Acerca de Zadevadizi57"));
   setModal(true);
 
   auto* icon = new QLabel(this);
   icon->setObjectName(QStringLiteral("icon"));
-  icon->setPixmap(QIcon(QStringLiteral(":/res/zadevadizi57-32.png")).pixmap(32, 32));
+  icon->setPixmap(AboutPicture(devicePixelRatioF()));
 
   auto* name = new QLabel(QStringLiteral("DeroroRivav Zadevadizi57 Versión 1.0"), this);
   name->setObjectName(QStringLiteral("name"));

@@ -22,23 +22,23 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), m_view(nullptr) {
   setWindowIcon(QIcon(QStringLiteral(":/res/zadevadizi57-32.png")));
   setAttribute(Qt::WA_DeleteOnClose, false);
 
-  // The menu texts carry the key shown beside them, so that Qt's translations
-  // do not turn "Ctrl" into another word.
-  AddAction(Command::FileNew, QStringLiteral("&Nuevo\tCtrl+N"),
+  // The menu shows each item's first key beside its text; a screen reader
+  // hears the text alone and the key as the item's shortcut.
+  AddAction(Command::FileNew, QStringLiteral("&Nuevo"),
             QStringLiteral("Crea un nuevo documento\nNuevo"))
       ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
   AddAction(Command::FileOpen, QStringLiteral("Abrir"),
             QStringLiteral("Abre un documento ya existente\nAbrir"))
       ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-  AddAction(Command::FileReopen, QStringLiteral("Abrir &declaración...\tCtrl+Mayús+O"),
+  AddAction(Command::FileReopen, QStringLiteral("Abrir &declaración..."),
             QStringLiteral("Abre una declaración generada para revisarla o corregirla\n"
                            "Abrir declaración"))
       ->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
   // The menu shows Ctrl+G and Ctrl+I, so those keys work; Ctrl+S and Ctrl+P too.
-  AddAction(Command::FileSave, QStringLiteral("&Guardar\tCtrl+G"),
+  AddAction(Command::FileSave, QStringLiteral("&Guardar"),
             QStringLiteral("Guarda el documento activo\nGuardar"))
       ->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_G), QKeySequence(Qt::CTRL | Qt::Key_S)});
-  AddAction(Command::FilePrint, QStringLiteral("&Imprimir...\tCtrl+I"),
+  AddAction(Command::FilePrint, QStringLiteral("&Imprimir..."),
             QStringLiteral("Imprime el documento activo\nImprimir"))
       ->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_I), QKeySequence(Qt::CTRL | Qt::Key_P)});
   AddAction(Command::FilePrintPreview, QStringLiteral("Vista &preliminar"),
@@ -90,9 +90,6 @@ void CMainFrame::CreateBars() {
 
 QAction* CMainFrame::AddAction(Command command, const QString& text, const QString& prompt) {
   auto* action = new QAction(text, this);
-  // A toolbar button is named by the text before the key.
-  if (text.contains(QLatin1Char('\t')))
-    action->setIconText(text.section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&')));
   const auto tip = prompt.indexOf(QLatin1Char('\n'));
   if (tip >= 0) {
     action->setStatusTip(prompt.left(tip));

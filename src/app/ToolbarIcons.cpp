@@ -119,10 +119,14 @@ QIcon ToolbarIcon(ToolbarPicture picture) {
   }
   const QImage image = Draw(*art);
   QIcon icon(QPixmap::fromImage(image));
-  // Doubled pixel for pixel: smooth scaling would blur the outlines.
-  QPixmap doubled = QPixmap::fromImage(
-      image.scaled(kWidth * 2, kHeight * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation));
-  doubled.setDevicePixelRatio(2);
-  icon.addPixmap(doubled);
+  // For screens of 144 and 192 dpi and above, the picture enlarged pixel for
+  // pixel to the size asked for there: left to the icon, a smooth scaling of
+  // the nearest size would blur the outlines.
+  for (const qreal ratio : {1.5, 2.0, 3.0}) {
+    QPixmap scaled = QPixmap::fromImage(image.scaled(qRound(kWidth * ratio), qRound(kHeight * ratio),
+                                                     Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    scaled.setDevicePixelRatio(ratio);
+    icon.addPixmap(scaled);
+  }
   return icon;
 }

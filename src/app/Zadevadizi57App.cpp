@@ -79,6 +79,10 @@ void CZadevadizi57App::PrepareProcess() {
   QuietEngine();
   RegisterResScheme();
   AddEngineSwitches();
+  // The engine shows the page to a screen reader only when this is set before
+  // it starts; a value the user gave is kept.
+  if (!qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
+    qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
 }
 
 void CZadevadizi57App::QuietEngine() {

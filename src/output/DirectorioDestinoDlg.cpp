@@ -58,6 +58,8 @@ CDirectorioDestinoDlg::CDirectorioDestinoDlg(QWidget* parent)
   // A folder path has no length of its own; QLineEdit's default would cut it.
   m_edit->setMaxLength(std::numeric_limits<int>::max());
   m_label->setAlignment(Qt::AlignCenter);
+  // A screen reader names the edit after its label.
+  m_label->setBuddy(m_edit);
   m_ok->setDefault(true);
 
   const CDialogUnits du(fontMetrics());

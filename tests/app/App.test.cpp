@@ -216,7 +216,7 @@ private slots:
     for (QAction* menu : Frame()->menuBar()->actions()) menus << menu->text();
     QCOMPARE(menus, (QStringList{"&Archivo", "&Ver", "A&cerca de ..."}));
     // As the menu draws them: a text without a tab gets its key in the
-    // translated native form (which says "Control", not "Ctrl").
+    // translated native form.
     QStringList fileItems;
     for (QAction* item : Frame()->menuBar()->actions().at(0)->menu()->actions())
       fileItems << (item->isSeparator() ? QStringLiteral("-")

@@ -1,5 +1,6 @@
 // How the program looks and ends: the page's faces, the toolbar's pictures,
 // Qt's own dialogs in Spanish, and a clean end when the window closes.
+#include "AcercaDeDlg.h"
 #include "MainFrame.h"
 #include "ModalScript.h"
 #include "ProgramTest.h"
@@ -173,9 +174,9 @@ private slots:
     for (const C command : {C::FileNew, C::FileSave, C::FilePrint, C::AppAbout}) {
       const QIcon icon = Frame()->Action(command)->icon();
       const QString name = Frame()->Action(command)->toolTip();
-      for (const qreal scale : {1.0, 2.0}) {
+      for (const qreal scale : {1.0, 1.5, 2.0, 3.0}) {
         const QPixmap pixmap = icon.pixmap(QSize(16, 15), scale);
-        QCOMPARE(pixmap.size(), QSize(16, 15) * scale);
+        QCOMPARE(pixmap.size(), (QSizeF(16, 15) * scale).toSize());
         // Sharp: every pixel fully opaque or fully clear, as drawn; and an
         // outline dark enough to read as enabled.
         const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
@@ -200,6 +201,20 @@ private slots:
                                QImage::Format_ARGB32));
         }
       }
+    }
+  }
+
+  // The About box's picture comes in the screen's own pixels: at 144 and
+  // 192 dpi the picture drawn for 48 and 64 pixels, not the 32 one enlarged.
+  void aboutPictureIsDrawnForTheScreensPixels() {
+    for (const int pixels : {32, 48, 64}) {
+      const QPixmap picture = AboutPicture(pixels / 32.0);
+      QCOMPARE(picture.size(), QSize(pixels, pixels));
+      QCOMPARE(picture.deviceIndependentSize(), QSizeF(32, 32));
+      QImage drawn(QStringLiteral(":/res/zadevadizi57-%1.png").arg(pixels));
+      drawn.setDevicePixelRatio(picture.devicePixelRatio());
+      QCOMPARE(picture.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+               drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied));
     }
   }
 

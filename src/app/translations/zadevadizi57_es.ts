@@ -121,4 +121,17 @@ Elija un nombre de archivo diferente.</translation>
         <translation>Avanzadas</translation>
     </message>
 </context>
+<context>
+    <name>QShortcut</name>
+    <!-- Keys as the menus show them: Debian's "Control" and "Mayúsculas"
+         would be too long beside the menu texts. -->
+    <message>
+        <source>Ctrl</source>
+        <translation>Ctrl</translation>
+    </message>
+    <message>
+        <source>Shift</source>
+        <translation>Mayús</translation>
+    </message>
+</context>
 </TS>

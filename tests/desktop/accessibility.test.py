@@ -1,0 +1,321 @@
+#!/usr/bin/python3
+# The program as a screen reader meets it: on a desktop with the accessibility
+# bus turned on (as a screen reader does when it starts), the real program,
+# started with no accessibility variable, is read through AT-SPI and driven
+# with keys alone (xdotool, through the X server).
+#
+# Usage, on a desktop of its own with a session bus:
+#   with-desktop.sh dbus-run-session -- /usr/bin/python3 accessibility.test.py PROGRAM [unittest args]
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+import pyatspi
+
+PROGRAM = None
+
+TAXPAYER = '12345679'
+ACCOUNTANT = '98765434'
+
+FIELD_NAMES = [
+    'NIT del contribuyente',
+    'Nombre o razón social del contribuyente',
+] + [f'Contador autorizado {row}: {part}'
+     for row in (1, 2, 3)
+     for part in ('NIT', 'día de inicio', 'mes de inicio', 'año de inicio')] + [
+    f'Contador revocado {row}: NIT' for row in (1, 2, 3)]
+
+# Chromium gives a text field the role "text"; Qt gives a line edit the same.
+TEXT_ROLES = (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY)
+
+
+def xdo(*args):
+    subprocess.run(['xdotool', *args], check=True)
+
+
+def key(*keys):
+    for k in keys:
+        xdo('key', '--clearmodifiers', k)
+        time.sleep(0.15)
+
+
+def wait(probe, timeout=30, what='condition'):
+    end = time.monotonic() + timeout
+    while True:
+        try:
+            value = probe()
+        except Exception:  # an object went away while it was read
+            value = None
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise AssertionError(f'timed out waiting for {what}')
+        time.sleep(0.2)
+
+
+def walk(node, depth=0):
+    """Every object under node, depth first, in document order."""
+    if node is None or depth > 60:
+        return
+    yield node
+    try:
+        children = list(node)
+    except Exception:
+        return
+    for child in children:
+        yield from walk(child, depth + 1)
+
+
+def role(node):
+    try:
+        return node.getRole()
+    except Exception:
+        return None
+
+
+def has_state(node, state):
+    try:
+        return node.getState().contains(state)
+    except Exception:
+        return False
+
+
+def find_all(root, roles, name=None):
+    roles = roles if isinstance(roles, tuple) else (roles,)
+    return [n for n in walk(root) if role(n) in roles and (name is None or n.name == name)]
+
+
+def find(root, roles, name=None):
+    found = find_all(root, roles, name)
+    return found[0] if found else None
+
+
+def text_of(node):
+    try:
+        t = node.queryText()
+        return t.getText(0, t.characterCount)
+    except NotImplementedError:
+        return node.name
+
+
+def enable_accessibility_bus():
+    # What a screen reader does when it starts: the toolkits read this flag.
+    subprocess.run(['gdbus', 'call', '--session', '--dest', 'org.a11y.Bus',
+                    '--object-path', '/org/a11y/bus', '--method',
+                    'org.freedesktop.DBus.Properties.Set', 'org.a11y.Status', 'IsEnabled',
+                    '<true>'], check=True, stdout=subprocess.DEVNULL)
+
+
+class ProgramTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        enable_accessibility_bus()
+        cls.home = tempfile.mkdtemp(prefix='zeq-a11y-')
+        env = dict(os.environ, HOME=cls.home, LANG='es_ES.UTF-8')
+        # The program must turn the page's accessibility on by itself.
+        for name in ('QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY', 'QT_LINUX_ACCESSIBILITY_ALWAYS_ON',
+                     'QT_ACCESSIBILITY'):
+            env.pop(name, None)
+        if os.geteuid() == 0:
+            env['QTWEBENGINE_DISABLE_SANDBOX'] = '1'  # the engine refuses its sandbox as root
+        cls.process = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL)
+        cls.app = wait(cls.find_app, 60, 'the program on the accessibility bus')
+        cls.frame = wait(lambda: find(cls.app, pyatspi.ROLE_FRAME, None) if any(
+            'Zadevadizi57' in f.name for f in find_all(cls.app, pyatspi.ROLE_FRAME)) else None,
+            60, 'the main window')
+        wait(lambda: has_state(cls.main_frame(), pyatspi.STATE_ACTIVE), 30, 'an active window')
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.process.terminate()
+        try:
+            cls.process.wait(20)
+        except subprocess.TimeoutExpired:
+            cls.process.kill()
+            cls.process.wait()
+        shutil.rmtree(cls.home, ignore_errors=True)
+
+    @staticmethod
+    def find_app():
+        desktop = pyatspi.Registry.getDesktop(0)
+        for app in desktop:
+            if app is not None and app.name == 'Zadevadizi57':
+                return app
+        return None
+
+    @classmethod
+    def main_frame(cls):
+        for f in find_all(cls.app, pyatspi.ROLE_FRAME):
+            if f.name.endswith('Zadevadizi57'):
+                return f
+        return None
+
+    def document(self):
+        return find(self.main_frame(), pyatspi.ROLE_DOCUMENT_WEB)
+
+    def fields(self):
+        return find_all(self.document(), TEXT_ROLES)
+
+    def field(self, name):
+        return wait(lambda: find(self.document(), TEXT_ROLES, name), 30, f'field {name!r}')
+
+    def focused(self):
+        """The object that has the keyboard focus, anywhere in the program: the
+        innermost one, since the view holding the page is focused too."""
+        last = None
+        for node in walk(self.app):
+            if has_state(node, pyatspi.STATE_FOCUSED) and role(node) not in (
+                    pyatspi.ROLE_FRAME, pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT):
+                last = node
+        return last
+
+    def focused_name(self):
+        node = self.focused()
+        return (role(node), node.name) if node else None
+
+    def wait_focus(self, node_role, name, what, timeout=15):
+        try:
+            wait(lambda: self.focused_name() == (node_role, name), timeout, what)
+        except AssertionError:
+            node = self.focused()
+            raise AssertionError(f'timed out waiting for {what}; the focus is on '
+                                 f'{(node.getRoleName(), node.name) if node else None}') from None
+
+    def alert(self):
+        for node in walk(self.app):
+            if role(node) == pyatspi.ROLE_ALERT and has_state(node, pyatspi.STATE_SHOWING):
+                return node
+        return None
+
+    def alert_text(self, box):
+        # The message is the box's one label that is not empty.
+        texts = [text_of(n) for n in find_all(box, pyatspi.ROLE_LABEL) if text_of(n)]
+        self.assertEqual(len(texts), 1, texts)
+        return texts[0]
+
+    def new_form(self):
+        key('ctrl+n')
+        wait(lambda: len(self.fields()) == 17 and all(
+            text_of(f) == '' for f in self.fields()[:2]), 30, 'a fresh form')
+        wait(lambda: has_state(self.main_frame(), pyatspi.STATE_ACTIVE), 30, 'an active window')
+
+    def focus_field(self, name):
+        # As a screen reader moves the focus: no click.
+        node = self.field(name)
+        node.queryComponent().grabFocus()
+        self.wait_focus(role(node), name, f'focus on {name!r}')
+
+
+class ScreenReaderTest(ProgramTest):
+    def setUp(self):
+        self.new_form()
+
+    def test_each_field_has_its_own_name_and_generar_is_a_button(self):
+        fields = self.fields()
+        self.assertEqual([f.name for f in fields], FIELD_NAMES)
+        for f in fields:
+            self.assertTrue(has_state(f, pyatspi.STATE_EDITABLE), f.name)
+            f.queryText()  # raises when the object has no text to read
+        buttons = find_all(self.document(), pyatspi.ROLE_PUSH_BUTTON)
+        self.assertEqual([b.name for b in buttons], ['Generar'])
+        # Layout is not announced as tables.
+        self.assertEqual(find_all(self.document(), (pyatspi.ROLE_TABLE, pyatspi.ROLE_TABLE_CELL)), [])
+
+    def test_menu_items_are_named_by_their_text_alone(self):
+        items = find_all(self.main_frame(), (pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_CHECK_MENU_ITEM))
+        names = [i.name for i in items]
+        for expected in ('Nuevo', 'Abrir declaración...', 'Guardar', 'Imprimir...', 'Salir',
+                         'Barra de herramientas', 'Acerca de Zadevadizi57...'):
+            self.assertIn(expected, names)
+        self.assertEqual([n for n in names if '\t' in n or '&' in n], [])
+
+    # A field error is an alert whose whole text is read; when it closes the
+    # cursor is back in the field.
+    def test_error_is_an_alert_with_its_text_and_the_field_gets_the_focus_back(self):
+        name = 'Contador autorizado 1: NIT'
+        self.focus_field(name)
+        xdo('type', '18')
+        key('Tab')
+        box = wait(self.alert, 30, 'the error box')
+        self.assertEqual(self.alert_text(box),
+                         'Error:\nEn el cuadro "Otorgo autorización" el NIT autorizado en el renglon 1'
+                         ' posee un dígito verificador inválido.\nPor favor escribalo correctamente')
+        key('Return')
+        wait(lambda: self.alert() is None, 20, 'the box to close')
+        self.wait_focus(pyatspi.ROLE_TEXT, name, 'the focus back in the field')
+
+    # Tab goes round the form's fields and Generar, and nowhere unseen.
+    def test_tab_from_generar_goes_to_the_first_field(self):
+        self.focus_field('Contador revocado 3: NIT')
+        key('Tab')
+        self.wait_focus(pyatspi.ROLE_PUSH_BUTTON, 'Generar', 'Generar')
+        key('Tab')
+        self.wait_focus(pyatspi.ROLE_TEXT, FIELD_NAMES[0], 'the first field')
+        key('shift+Tab')
+        self.wait_focus(pyatspi.ROLE_PUSH_BUTTON, 'Generar', 'Generar again')
+
+
+class KeyboardAloneTest(ProgramTest):
+    # Fill, generate, accept the folder, hear the message, open the
+    # declaration again: keys only, everything read through the bus.
+    def test_declaration_from_start_to_reopening(self):
+        self.new_form()
+        key('Tab')
+        self.wait_focus(pyatspi.ROLE_TEXT, FIELD_NAMES[0], 'the first field')
+        xdo('type', TAXPAYER)
+        key('Tab')
+        xdo('type', 'Ana Perez')
+        key('Tab')
+        xdo('type', ACCOUNTANT)
+        # The default dates stay; on to Generar past the other rows.
+        wait(lambda: text_of(self.field(FIELD_NAMES[2])) == ACCOUNTANT, 10, 'the accountant typed')
+        for _ in range(20):
+            key('Tab')
+            if self.focused_name() == (pyatspi.ROLE_PUSH_BUTTON, 'Generar'):
+                break
+        self.assertEqual(self.focused_name(), (pyatspi.ROLE_PUSH_BUTTON, 'Generar'))
+        key('Return')
+
+        # The folder dialog: its edit is named by its label; Enter accepts.
+        dialog = wait(lambda: find(self.app, pyatspi.ROLE_DIALOG, 'Directorio Destino'), 30,
+                      'the folder dialog')
+        edit = wait(lambda: find(dialog, TEXT_ROLES), 10, 'the folder edit')
+        self.assertEqual(edit.name, 'Ingrese el path del directorio donde se creara el archivo')
+        self.assertEqual(text_of(edit), self.home + '/')
+        self.wait_focus(pyatspi.ROLE_PUSH_BUTTON, 'OK', 'OK focused')
+        key('Return')
+
+        box = wait(self.alert, 30, 'the message')
+        message = self.alert_text(box)
+        folder = os.path.join(self.home, TAXPAYER, '57')
+        files = sorted(os.listdir(folder))
+        self.assertEqual(len(files), 2, files)  # the sealed file and its viewable copy
+        sealed = os.path.join(folder, files[0])
+        self.assertIn(sealed, message)
+        key('Return')
+        wait(lambda: self.alert() is None, 20, 'the message to close')
+        self.wait_focus(pyatspi.ROLE_PUSH_BUTTON, 'Generar', 'the focus on Generar')
+
+        self.new_form()
+        key('ctrl+shift+o')
+        opened = wait(lambda: find(self.app, pyatspi.ROLE_DIALOG, 'Abrir declaración'), 30,
+                      'the open dialog')
+        self.assertIsNotNone(opened)
+        time.sleep(1)
+        xdo('type', sealed)
+        key('Return')
+        wait(lambda: text_of(self.field(FIELD_NAMES[0])) == TAXPAYER, 30, 'the reopened form')
+        self.assertEqual(text_of(self.field(FIELD_NAMES[1])), 'Ana Perez')
+        self.assertEqual(text_of(self.field(FIELD_NAMES[2])), ACCOUNTANT)
+        self.assertTrue(self.main_frame().name.startswith(files[0]))
+
+
+if __name__ == '__main__':
+    PROGRAM = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)
