@@ -7,10 +7,10 @@
 #include "HostPage.h"
 #include "OutputScreen.h"
 #include "PageLock.h"
+#include "PageZoom.h"
 #include "PrintFit.h"
 #include "ResScheme.h"
 
-#include <QAction>
 #include <QContextMenuEvent>
 #include <QEventLoop>
 #include <QFile>
@@ -25,10 +25,6 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
-#include <QWheelEvent>
-
-#include <algorithm>
-#include <iterator>
 
 #include <string_view>
 #include <utility>
@@ -99,10 +95,20 @@ QString PrintNotWritten(const QString& file) {
       .arg(file);
 }
 
-// The zoom levels, in percent, that the keys and the wheel step through.
-constexpr int kZoomSteps[] = {50, 67, 75, 80, 90, 100, 110, 125, 150, 175, 200, 250, 300};
-constexpr int kZoomNormal = 5;  // 100 %
-constexpr int kZoomLast = int(std::size(kZoomSteps)) - 1;
+// Focuses the page's first (or last) element that Tab reaches, as Tab would:
+// a text field gets its text selected.
+const char kFocusEndScript[] = R"((function (first) {
+  var all = Array.prototype.filter.call(
+      document.querySelectorAll('input, button, select, textarea, a[href], [tabindex]'),
+      function (e) {
+        return !e.disabled && e.type !== 'hidden' && e.tabIndex >= 0 && e.getClientRects().length > 0;
+      });
+  var e = first ? all[0] : all[all.length - 1];
+  if (!e) return false;
+  e.focus();
+  if (e.type === 'text') e.select();
+  return true;
+}))";
 
 }  // namespace
 
@@ -113,8 +119,7 @@ CZadevadizi57View::CZadevadizi57View(QWidget* parent)
       m_page(nullptr),
       m_screen(std::make_unique<COutputScreen>(
           this, [this](const QString& text) { emit statusTextChanged(text); })),
-      m_output(std::make_unique<CDeclarationOutput>(*m_screen)),
-      m_zoomStep(kZoomNormal) {
+      m_output(std::make_unique<CDeclarationOutput>(*m_screen)) {
   m_profile->installUrlSchemeHandler("res", new CResSchemeHandler(m_profile));
   LockPageProfile(*m_profile);
   AddGestureGuard(*m_profile);
@@ -175,7 +180,7 @@ CZadevadizi57View::CZadevadizi57View(QWidget* parent)
   connect(this, &QWebEngineView::printFinished, this, [this](bool success) {
     if (!m_previewing) PrintEnded(success);  // the preview waits for its pages itself
   });
-  AddZoomKeys();
+  m_zoom = new CPageZoom(this);
   // A reopened declaration's texts go in once its fresh page has loaded.
   connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
     if (ok && !m_fillScript.isEmpty())
@@ -206,57 +211,6 @@ void CZadevadizi57View::OnInitialUpdate() {
   m_page->load(FormPageUrl());
 }
 
-void CZadevadizi57View::AddZoomKeys() {
-  // Keys of both the main keyboard and the keypad, with Ctrl. Where "+" is
-  // Shift and "=", Ctrl+Shift+= arrives as Ctrl++; Ctrl and "=" alone zooms in
-  // too, as in browsers.
-  const auto add = [this](QList<QKeySequence> keys, std::function<void()> act) {
-    auto* action = new QAction(this);
-    action->setShortcuts(keys);
-    action->setShortcutContext(Qt::WindowShortcut);
-    connect(action, &QAction::triggered, this, std::move(act));
-    addAction(action);
-  };
-  const auto ctrl = [](Qt::Key key, Qt::KeyboardModifiers more = {}) {
-    return QKeySequence(QKeyCombination(Qt::ControlModifier | more, key));
-  };
-  const auto kp = Qt::KeypadModifier;
-  add({ctrl(Qt::Key_Plus), ctrl(Qt::Key_Equal), ctrl(Qt::Key_Plus, kp)},
-      [this] { StepZoom(1); });
-  add({ctrl(Qt::Key_Minus), ctrl(Qt::Key_Minus, kp)}, [this] { StepZoom(-1); });
-  add({ctrl(Qt::Key_0), ctrl(Qt::Key_0, kp), ctrl(Qt::Key_Insert, kp)},
-      [this] { ResetZoom(); });
-}
-
-int CZadevadizi57View::ZoomPercent() const { return kZoomSteps[m_zoomStep]; }
-
-void CZadevadizi57View::StepZoom(int steps) {
-  m_zoomStep = std::clamp(m_zoomStep + steps, 0, kZoomLast);
-  ApplyZoom();
-}
-
-void CZadevadizi57View::ResetZoom() {
-  m_zoomStep = kZoomNormal;
-  ApplyZoom();
-}
-
-void CZadevadizi57View::ApplyZoom() { m_page->setZoomFactor(kZoomSteps[m_zoomStep] / 100.0); }
-
-// Focuses the page's first (or last) element that Tab reaches, as Tab would:
-// a text field gets its text selected.
-const char kFocusEndScript[] = R"((function (first) {
-  var all = Array.prototype.filter.call(
-      document.querySelectorAll('input, button, select, textarea, a[href], [tabindex]'),
-      function (e) {
-        return !e.disabled && e.type !== 'hidden' && e.tabIndex >= 0 && e.getClientRects().length > 0;
-      });
-  var e = first ? all[0] : all[all.length - 1];
-  if (!e) return false;
-  e.focus();
-  if (e.type === 'text') e.select();
-  return true;
-}))";
-
 bool CZadevadizi57View::focusNextPrevChild(bool next) {
   // The engine hands the focus on when Tab leaves the page. Qt would give it
   // back to the view as a whole, where nothing is seen to have it.
@@ -269,34 +223,6 @@ bool CZadevadizi57View::focusNextPrevChild(bool next) {
                             (next ? QLatin1String("(true)") : QLatin1String("(false)")),
                         QWebEngineScript::ApplicationWorld);
   return true;
-}
-
-bool CZadevadizi57View::event(QEvent* event) {
-  // The engine draws into a child widget of its own, made and remade as pages
-  // load; its wheel events pass here first.
-  if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildPolished) {
-    QObject* child = static_cast<QChildEvent*>(event)->child();
-    if (child && child->isWidgetType()) {
-      child->removeEventFilter(this);
-      child->installEventFilter(this);
-    }
-  }
-  return QWebEngineView::event(event);
-}
-
-bool CZadevadizi57View::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Wheel) {
-    auto* wheel = static_cast<QWheelEvent*>(event);
-    if (wheel->modifiers() & Qt::ControlModifier) {
-      // A notch is 120; touchpads send smaller parts, which add up.
-      m_wheelZoom += wheel->angleDelta().y();
-      const int notches = m_wheelZoom / 120;
-      m_wheelZoom -= notches * 120;
-      if (notches != 0) StepZoom(notches);
-      return true;
-    }
-  }
-  return QWebEngineView::eventFilter(watched, event);
 }
 
 void CZadevadizi57View::LoadFilled(const QMap<QString, QString>& fields) {

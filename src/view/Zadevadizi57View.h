@@ -13,6 +13,7 @@
 class CDeclarationOutput;
 class COutputScreen;
 class CHostPage;
+class CPageZoom;
 class QPrinter;
 class QWebEngineProfile;
 
@@ -51,20 +52,12 @@ public:
   // The recorded texts of the last generate request.
   const CDeclarationOutput& Output() const;
 
-  // The page's zoom in percent. Ctrl and +, =, - or the wheel step it
-  // through kZoomSteps, Ctrl+0 goes back to 100. The engine keeps a zoom for
-  // the page's address, the same for New and every reopened declaration, so
-  // it holds for the rest of the run.
-  int ZoomPercent() const;
-  void StepZoom(int steps);
-  void ResetZoom();
+  // The page's zoom, which the keys and Ctrl+wheel change.
+  CPageZoom& Zoom() const { return *m_zoom; }
 
 protected:
   // The engine's own context menu, without the items that lead nowhere here.
   void contextMenuEvent(QContextMenuEvent* event) override;
-  // Ctrl+wheel on the engine's widget steps the zoom like the keys.
-  bool event(QEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
   // Tab past the page's last field (or Shift+Tab past its first) goes round
   // to the other end of the page when nothing else in the window takes it.
   bool focusNextPrevChild(bool next) override;
@@ -82,8 +75,6 @@ private:
   void PaintPages(QPrinter* printer);
   // A printing started by PrintTo has ended: the printer goes, printDone tells.
   void PrintEnded(bool success);
-  void AddZoomKeys();
-  void ApplyZoom();
 
   QWebEngineProfile* m_profile;
   CHostPage* m_page;
@@ -92,7 +83,6 @@ private:
   std::unique_ptr<QPrinter> m_printer;  // alive until printFinished
   QString m_fillScript;                  // run once the page being loaded is there
   QString m_hoveredLink;                 // the link under the mouse, if any
-  int m_zoomStep;                        // index into the zoom steps
-  int m_wheelZoom = 0;                   // Ctrl+wheel turned, not yet a step
+  CPageZoom* m_zoom = nullptr;            // owned by the view
   bool m_previewing = false;            // the preview's pages are being painted
 };

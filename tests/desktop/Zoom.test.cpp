@@ -2,6 +2,7 @@
 // server): the steps, the way back to 100 %, the zoom kept across New and a
 // reopened declaration, and a printout that still fits one page.
 #include "AppDriver.h"
+#include "PageZoom.h"
 
 #include <QPrinter>
 #include <QProcess>
@@ -40,7 +41,7 @@ class ZoomTest : public QObject {
   bool PressFor(const QString& keys, int percent) {
     Xdo({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
     QTest::qWait(300);
-    return QTest::qWaitFor([&] { return View()->ZoomPercent() == percent; }, 5000);
+    return QTest::qWaitFor([&] { return View()->Zoom().Percent() == percent; }, 5000);
   }
 
   // The width the page has at `percent`, from its width at 100 %, allowing
@@ -51,7 +52,7 @@ class ZoomTest : public QObject {
   }
 
   int PrintedPages() {
-    const QString pdf = m_out.filePath(QStringLiteral("zoom-%1.pdf").arg(View()->ZoomPercent()));
+    const QString pdf = m_out.filePath(QStringLiteral("zoom-%1.pdf").arg(View()->Zoom().Percent()));
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setOutputFormat(QPrinter::PdfFormat);
     printer->setOutputFileName(pdf);
@@ -76,7 +77,7 @@ private slots:
   }
 
   void init() {
-    View()->ResetZoom();
+    View()->Zoom().Reset();
     QVERIFY(m_driver.NewForm());
     QVERIFY(QTest::qWaitForWindowActive(Frame(), 30000));
     View()->setFocus(Qt::OtherFocusReason);
@@ -119,7 +120,7 @@ private slots:
     Xdo({QStringLiteral("keydown"), QStringLiteral("ctrl"), QStringLiteral("click"), button,
          QStringLiteral("keyup"), QStringLiteral("ctrl")});
     QTest::qWait(300);  // a second step would show by now
-    return QTest::qWaitFor([&] { return View()->ZoomPercent() == percent; }, 5000);
+    return QTest::qWaitFor([&] { return View()->Zoom().Percent() == percent; }, 5000);
   }
 
   // Ctrl with the wheel takes the same steps, a notch a step.
@@ -127,7 +128,7 @@ private slots:
     const QPoint centre = View()->mapToGlobal(View()->rect().center());
     Xdo({QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y())});
     const double normal = CssWidth();
-    QVERIFY2(CtrlWheel(QStringLiteral("4"), 110), qPrintable(QString::number(View()->ZoomPercent())));
+    QVERIFY2(CtrlWheel(QStringLiteral("4"), 110), qPrintable(QString::number(View()->Zoom().Percent())));
     QVERIFY(CtrlWheel(QStringLiteral("4"), 125));
     QVERIFY(WidthIs(normal, 125));
     QVERIFY(CtrlWheel(QStringLiteral("5"), 110));
@@ -136,7 +137,7 @@ private slots:
     // Without Ctrl the wheel scrolls the page and leaves the zoom alone.
     Xdo({QStringLiteral("click"), QStringLiteral("5")});
     QTest::qWait(300);
-    QCOMPARE(View()->ZoomPercent(), 100);
+    QCOMPARE(View()->Zoom().Percent(), 100);
   }
 
   // New and a reopened declaration load the page anew; the zoom stays.
@@ -158,16 +159,16 @@ private slots:
   void printAfterZoomingIsOnePage() {
     for (int i = 0; i < 7; ++i) Xdo({QStringLiteral("key"), QStringLiteral("ctrl+plus")});
     QTest::qWait(300);
-    QVERIFY(QTest::qWaitFor([&] { return View()->ZoomPercent() == 300; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return View()->Zoom().Percent() == 300; }, 5000));
     QCOMPARE(PrintedPages(), 1);
     for (int i = 0; i < 12; ++i) Xdo({QStringLiteral("key"), QStringLiteral("ctrl+minus")});
     QTest::qWait(300);
-    QVERIFY(QTest::qWaitFor([&] { return View()->ZoomPercent() == 50; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return View()->Zoom().Percent() == 50; }, 5000));
     QCOMPARE(PrintedPages(), 1);
   }
 
   void cleanupTestCase() {
-    View()->ResetZoom();
+    View()->Zoom().Reset();
     m_driver.Stop();
   }
 };

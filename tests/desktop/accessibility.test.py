@@ -126,9 +126,7 @@ class ProgramTest(unittest.TestCase):
         cls.process = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.DEVNULL,
                                        stderr=subprocess.DEVNULL)
         cls.app = wait(cls.find_app, 60, 'the program on the accessibility bus')
-        cls.frame = wait(lambda: find(cls.app, pyatspi.ROLE_FRAME, None) if any(
-            'Zadevadizi57' in f.name for f in find_all(cls.app, pyatspi.ROLE_FRAME)) else None,
-            60, 'the main window')
+        wait(cls.main_frame, 60, 'the main window')
         wait(lambda: has_state(cls.main_frame(), pyatspi.STATE_ACTIVE), 30, 'an active window')
 
     @classmethod
