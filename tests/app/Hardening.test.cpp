@@ -4,6 +4,7 @@
 #include "AppDriver.h"
 #include "DeclarationOutput.h"
 #include "ExternalBridge.h"
+#include "FifoWatchdog.h"
 #include "HostPage.h"
 #include "ModalScript.h"
 
@@ -32,10 +33,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
 #include <csignal>
-#include <thread>
 
 namespace {
 // Where a program may otherwise be told to keep its files outside the home.
@@ -45,37 +43,6 @@ const char* const kUserFolders[] = {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DA
 // The form number and NIT of the generations run by GenerateOnce.
 const QString kLimitForm = QStringLiteral("123400572612");
 const QString kLimitNit = QStringLiteral("1234");
-
-// Frees whatever waits to read the FIFO `path` once `seconds` have passed,
-// by opening it for writing, and notes that it had to: a test that finds it
-// did fails instead of hanging.
-class FifoWatchdog {
-public:
-  FifoWatchdog(const QString& path, int seconds)
-      : m_thread([this, name = QFile::encodeName(path).toStdString(), seconds] {
-          const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-          while (!m_stop && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-          while (!m_stop) {
-            const int fd = ::open(name.c_str(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0) {
-              m_freed = true;
-              ::close(fd);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-          }
-        }) {}
-  ~FifoWatchdog() {
-    m_stop = true;
-    m_thread.join();
-  }
-  bool Freed() const { return m_freed; }
-
-private:
-  std::atomic<bool> m_stop{false};
-  std::atomic<bool> m_freed{false};
-  std::thread m_thread;
-};
 
 // Every file and folder below `folder`, as paths relative to it.
 QStringList Tree(const QString& folder) {
@@ -620,12 +587,10 @@ private slots:
       if (auto* message = qobject_cast<QMessageBox*>(box)) shown = message->text();
       qobject_cast<QDialog*>(box)->accept();
     });
-    {
-      FifoWatchdog watchdog(fifo, 15);
-      m_driver.Frame()->Action(CMainFrame::Command::FileOpen)->trigger();
-      QVERIFY(QTest::qWaitFor([&] { return script.Done(); }, 20000));
-      QVERIFY2(!watchdog.Freed(), "Open waited on the FIFO");
-    }
+    FifoWatchdog watchdog(QFile::encodeName(fifo).toStdString(), 15);
+    m_driver.Frame()->Action(CMainFrame::Command::FileOpen)->trigger();
+    QVERIFY2(!watchdog.Stop(), "Open waited on the FIFO");
+    QVERIFY(QTest::qWaitFor([&] { return script.Done(); }, 20000));
     QCOMPARE(shown, fifo + QStringLiteral("\nImposible abrir este archivo.\n"
                                          "Compruebe que tiene permiso para leerlo"));
     QCOMPARE(m_driver.Frame()->windowTitle(), title);
