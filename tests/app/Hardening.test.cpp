@@ -578,9 +578,13 @@ private slots:
     const QString title = m_driver.Frame()->windowTitle();
     QString shown;
     ModalScript script;
+    QString opened;
     script.Then([&](QWidget* dialog) {
-      auto* files = qobject_cast<QFileDialog*>(dialog);
-      if (files) files->selectFile(fifo);
+      if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
+        files->setDirectory(folder.path());
+        files->selectFile(QStringLiteral("tubo"));
+        opened = files->selectedFiles().value(0);
+      }
       qobject_cast<QDialog*>(dialog)->accept();
     });
     script.Then([&](QWidget* box) {
@@ -591,6 +595,7 @@ private slots:
     m_driver.Frame()->Action(CMainFrame::Command::FileOpen)->trigger();
     QVERIFY2(!watchdog.Stop(), "Open waited on the FIFO");
     QVERIFY(QTest::qWaitFor([&] { return script.Done(); }, 20000));
+    QCOMPARE(opened, fifo);
     QCOMPARE(shown, fifo + QStringLiteral("\nImposible abrir este archivo.\n"
                                          "Compruebe que tiene permiso para leerlo"));
     QCOMPARE(m_driver.Frame()->windowTitle(), title);
