@@ -579,13 +579,16 @@ private slots:
     QString shown;
     ModalScript script;
     QString opened;
+    // The FIFO's name typed into the dialog's name field, as a user does
+    // (its list shows no FIFOs), and the dialog accepted.
     script.Then([&](QWidget* dialog) {
-      if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
-        files->setDirectory(folder.path());
-        files->selectFile(QStringLiteral("tubo"));
-        opened = files->selectedFiles().value(0);
-      }
-      qobject_cast<QDialog*>(dialog)->accept();
+      auto* files = qobject_cast<QFileDialog*>(dialog);
+      QVERIFY(files);
+      auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      QVERIFY(name);
+      name->setText(fifo);
+      opened = files->selectedFiles().value(0);
+      static_cast<QDialog*>(files)->accept();
     });
     script.Then([&](QWidget* box) {
       if (auto* message = qobject_cast<QMessageBox*>(box)) shown = message->text();
