@@ -745,7 +745,7 @@ private slots:
 
   void reopenedValuesAreTextCutToTheFieldsAndThePageRulesApply() {
     // A document sealed by other means, with values no form would give.
-    const QString big(100 * 1024, QLatin1Char('y'));
+    const QString big(40 * 1024, QLatin1Char('y'));  // within the largest declaration
     const QString script = QStringLiteral(
         "\"'</script><script>alert(1)</script><img src=x onerror=\"alert(2)\">");
     const QString document =

@@ -5,44 +5,39 @@
 #include "AppDriver.h"
 #include "DeclarationOutput.h"
 #include "ExternalBridge.h"
+#include "FifoWatchdog.h"
 #include "HostPage.h"
 #include "ModalScript.h"
 
+#include <QAction>
+#include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QNetworkDatagram>
-#include <QDialog>
-#include <QFileInfo>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTimer>
-#include <QAction>
-
-#include <cstdio>
-
-#include <pwd.h>
-#include <unistd.h>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUdpSocket>
-#include <QMessageBox>
-#include <QFileDialog>
-#include <QCheckBox>
-#include <QElapsedTimer>
+
+#include <csignal>
+#include <cstdio>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <atomic>
-#include <chrono>
-#include <csignal>
-#include <thread>
 
 namespace {
 // Where a program may otherwise be told to keep its files outside the home.
@@ -52,37 +47,6 @@ const char* const kUserFolders[] = {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DA
 // The form number and NIT of the generations run by GenerateOnce.
 const QString kLimitForm = QStringLiteral("123400572612");
 const QString kLimitNit = QStringLiteral("1234");
-
-// Frees whatever waits to read the FIFO `path` once `seconds` have passed,
-// by opening it for writing, and notes that it had to: a test that finds it
-// did fails instead of hanging.
-class FifoWatchdog {
-public:
-  FifoWatchdog(const QString& path, int seconds)
-      : m_thread([this, name = QFile::encodeName(path).toStdString(), seconds] {
-          const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-          while (!m_stop && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-          while (!m_stop) {
-            const int fd = ::open(name.c_str(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0) {
-              m_freed = true;
-              ::close(fd);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-          }
-        }) {}
-  ~FifoWatchdog() {
-    m_stop = true;
-    m_thread.join();
-  }
-  bool Freed() const { return m_freed; }
-
-private:
-  std::atomic<bool> m_stop{false};
-  std::atomic<bool> m_freed{false};
-  std::thread m_thread;
-};
 
 // The unprivileged user that runs the program when the tests run as root
 // (as root the engine cannot keep its sandbox); script/test makes it.
@@ -697,21 +661,27 @@ private slots:
     const QString title = m_driver.Frame()->windowTitle();
     QString shown;
     ModalScript script;
+    QString opened;
+    // The FIFO's name typed into the dialog's name field, as a user does
+    // (its list shows no FIFOs), and the dialog accepted.
     script.Then([&](QWidget* dialog) {
       auto* files = qobject_cast<QFileDialog*>(dialog);
-      if (files) files->selectFile(fifo);
-      qobject_cast<QDialog*>(dialog)->accept();
+      QVERIFY(files);
+      auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      QVERIFY(name);
+      name->setText(fifo);
+      opened = files->selectedFiles().value(0);
+      static_cast<QDialog*>(files)->accept();
     });
     script.Then([&](QWidget* box) {
       if (auto* message = qobject_cast<QMessageBox*>(box)) shown = message->text();
       qobject_cast<QDialog*>(box)->accept();
     });
-    {
-      FifoWatchdog watchdog(fifo, 15);
-      m_driver.Frame()->Action(CMainFrame::Command::FileOpen)->trigger();
-      QVERIFY(QTest::qWaitFor([&] { return script.Done(); }, 20000));
-      QVERIFY2(!watchdog.Freed(), "Open waited on the FIFO");
-    }
+    FifoWatchdog watchdog(QFile::encodeName(fifo).toStdString(), 15);
+    m_driver.Frame()->Action(CMainFrame::Command::FileOpen)->trigger();
+    QVERIFY2(!watchdog.Stop(), "Open waited on the FIFO");
+    QVERIFY(QTest::qWaitFor([&] { return script.Done(); }, 20000));
+    QCOMPARE(opened, fifo);
     QCOMPARE(shown, fifo + QStringLiteral("\nImposible abrir este archivo.\n"
                                          "Compruebe que tiene permiso para leerlo"));
     QCOMPARE(m_driver.Frame()->windowTitle(), title);

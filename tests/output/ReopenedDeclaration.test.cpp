@@ -1,4 +1,5 @@
 #include "ReopenedDeclaration.h"
+#include "FifoWatchdog.h"
 #include "OutputTestSupport.h"
 #include "Windows1252.h"
 
@@ -8,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -306,8 +306,6 @@ TEST_F(ReopenTest, ADeclarationSwappedForAFifoNeverHoldsTheReadUp) {
   ASSERT_EQ(::link(fifo.c_str(), fifoHandle.c_str()), 0);
 
   std::atomic<bool> racing{true};
-  std::atomic<bool> readsEnded{false};
-  std::atomic<bool> freedAWaitingRead{false};
   std::thread swapper([&] {
     const std::string staged = target + ".nuevo";
     for (bool toFifo = true; racing; toFifo = !toFifo) {
@@ -315,19 +313,7 @@ TEST_F(ReopenTest, ADeclarationSwappedForAFifoNeverHoldsTheReadUp) {
       ::rename(staged.c_str(), target.c_str());
     }
   });
-  std::thread watchdog([&] {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (!readsEnded && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    while (!readsEnded) {
-      const int fd = ::open(fifoHandle.c_str(), O_WRONLY | O_NONBLOCK);
-      if (fd >= 0) {
-        freedAWaitingRead = true;
-        ::close(fd);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-  });
+  FifoWatchdog watchdog(fifoHandle, 15);
 
   int opened = 0, refused = 0;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
@@ -337,11 +323,9 @@ TEST_F(ReopenTest, ADeclarationSwappedForAFifoNeverHoldsTheReadUp) {
     if (ReadDeclarationFile(QString::fromStdString(target), read, error)) ++opened;
     else ++refused;
   }
+  EXPECT_FALSE(watchdog.Stop()) << "a read waited on the FIFO";
   racing = false;
-  readsEnded = true;
   swapper.join();
-  watchdog.join();
-  EXPECT_FALSE(freedAWaitingRead) << "a read waited on the FIFO";
   EXPECT_GT(opened, 0);
   EXPECT_GT(refused, 0);
 }
