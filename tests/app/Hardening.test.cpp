@@ -8,6 +8,7 @@
 #include "FifoWatchdog.h"
 #include "HostPage.h"
 #include "ModalScript.h"
+#include "ReopenedDeclaration.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -626,8 +627,8 @@ private slots:
     QCOMPARE(Tree(folder.path()), expected);
   }
 
-  // A FIFO named on the command line gets the message about a file that
-  // cannot be opened at once, instead of a start-up that waits for a writer.
+  // A FIFO named on the command line gets the message of a declaration that
+  // cannot be read at once, instead of a start-up that waits for a writer.
   // The program runs as a user starts it; its box shows on the desktop.
   void fifoOnTheCommandLineIsRefusedAtOnce() {
     QTemporaryDir folder;
@@ -641,7 +642,7 @@ private slots:
       QProcess search;
       search.start(QStringLiteral("xdotool"),
                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                    QStringLiteral("--name"), QStringLiteral("^Zadevadizi57$")});
+                    QStringLiteral("--name"), QStringLiteral("^%1$").arg(kReopenCaption)});
       return search.waitForFinished(10000) && search.exitCode() == 0;
     };
     const bool shown = QTest::qWaitFor(boxShown, 30000);
