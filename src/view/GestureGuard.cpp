@@ -1,9 +1,5 @@
 #include "GestureGuard.h"
 
-#include <QString>
-#include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
 
 namespace {
 
@@ -66,12 +62,4 @@ const char kGestureGuard[] = R"((function () {
 
 }  // namespace
 
-void AddGestureGuard(QWebEngineProfile& profile) {
-  QWebEngineScript script;
-  script.setName(QStringLiteral("zeq-gesture-guard"));
-  script.setSourceCode(QString::fromLatin1(kGestureGuard));
-  script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-  script.setWorldId(QWebEngineScript::MainWorld);
-  script.setRunsOnSubFrames(false);
-  profile.scripts()->insert(script);
-}
+QString GestureGuardScript() { return QString::fromLatin1(kGestureGuard); }

@@ -2,10 +2,10 @@
 // opened a box does not act on the page once the box is closed.
 #pragma once
 
-class QWebEngineProfile;
+#include <QString>
 
-// Adds to `profile` the script that drops, in the page, what is left of a
-// gesture after a message box: the release and click of the press that
-// opened it, the key's release, and a late loss of focus that the window
-// manager sends once the box is gone.
-void AddGestureGuard(QWebEngineProfile& profile);
+// The script, for the page's own world before its scripts, that drops what
+// is left of a gesture after a message box: the release and click of the
+// press that opened it, the key's release, and a late loss of focus that the
+// window manager sends once the box is gone.
+QString GestureGuardScript();

@@ -122,7 +122,7 @@ CZadevadizi57View::CZadevadizi57View(QWidget* parent)
       m_output(std::make_unique<CDeclarationOutput>(*m_screen)) {
   m_profile->installUrlSchemeHandler("res", new CResSchemeHandler(m_profile));
   LockPageProfile(*m_profile);
-  AddGestureGuard(*m_profile);
+  AddDocumentScript(*m_profile, QStringLiteral("zeq-gesture-guard"), GestureGuardScript());
 
   // The page asks for Verdana, which Linux lacks; the engine then falls back
   // to its standard family, a serif. A wide sans-serif face keeps the form's
