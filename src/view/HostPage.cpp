@@ -3,6 +3,7 @@
 #include "ExternalBridge.h"
 #include "ResScheme.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -12,6 +13,11 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWebEngineView>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <functional>
 
 namespace {
 Q_LOGGING_CATEGORY(lcPage, "zeq.page", QtWarningMsg)
@@ -96,6 +102,55 @@ namespace {
 // offers to stop the page's alerts (the time browsers use for the same offer).
 constexpr qint64 kAlertSeriesMs = 3000;
 
+// Qt drops a close request from the window manager for a window that a modal
+// box blocks. While a page's box is up, the request for the program's own
+// window (its close button, Alt+F4 on it) is caught here on X11 and handed to
+// `onClose`, so that the window can always be closed.
+class CloseRequestWhileBlocked : public QAbstractNativeEventFilter {
+public:
+  CloseRequestWhileBlocked(QWidget* window, std::function<void()> onClose)
+      : m_onClose(std::move(onClose)) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!window || !x11 || !x11->connection()) return;
+    xcb_connection_t* connection = x11->connection();
+    m_window = static_cast<xcb_window_t>(window->winId());
+    m_protocols = Atom(connection, "WM_PROTOCOLS");
+    m_delete = Atom(connection, "WM_DELETE_WINDOW");
+    if (m_protocols && m_delete) qApp->installNativeEventFilter(this);
+  }
+  ~CloseRequestWhileBlocked() override { qApp->removeNativeEventFilter(this); }
+  CloseRequestWhileBlocked(const CloseRequestWhileBlocked&) = delete;
+  CloseRequestWhileBlocked& operator=(const CloseRequestWhileBlocked&) = delete;
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
+    const auto* client = static_cast<const xcb_client_message_event_t*>(message);
+    if (client->format != 32 || client->window != m_window || client->type != m_protocols ||
+        client->data.data32[0] != m_delete)
+      return false;
+    m_onClose();
+    return true;
+  }
+
+private:
+  static xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
+    const xcb_intern_atom_cookie_t cookie =
+        xcb_intern_atom(connection, 1, uint16_t(qstrlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    xcb_atom_t atom = XCB_ATOM_NONE;
+    if (reply) atom = reply->atom;
+    std::free(reply);
+    return atom;
+  }
+
+  std::function<void()> m_onClose;
+  xcb_window_t m_window = XCB_WINDOW_NONE;
+  xcb_atom_t m_protocols = XCB_ATOM_NONE;
+  xcb_atom_t m_delete = XCB_ATOM_NONE;
+};
+
 // Notes that the window manager closed the box (its close button, Alt+F4),
 // which is not the box's own button, Enter or Escape.
 class ClosedByWindowManager : public QObject {
@@ -130,6 +185,12 @@ void CHostPage::javaScriptAlert(const QUrl&, const QString& msg) {
   }
   {
     ModalForPage modal(owner);
+    // The program's window closed while the box is up ends the box and then
+    // the program, as closing the box through the window manager does.
+    CloseRequestWhileBlocked windowClosing(owner ? owner->window() : nullptr, [&] {
+      closing.closed = true;
+      box.reject();
+    });
     box.exec();
   }
   m_sinceLastAlert.start();

@@ -522,27 +522,59 @@ private slots:
   }
 
   // The program as a user runs it, with a page script that loops on alert:
-  // Alt+F4 on the boxes ends the program instead of only bringing the next
-  // box.
-  void altF4EndsAnAlertLoop() {
+  // Alt+F4 on the boxes, or a close request for the program's window (its
+  // close button) while a box is up, ends the program instead of only
+  // bringing the next box.
+  void closingEndsAnAlertLoop_data() {
+    QTest::addColumn<bool>("programWindow");
+    QTest::newRow("Alt+F4 on the box") << false;
+    QTest::newRow("the program's window closed") << true;
+  }
+  void closingEndsAnAlertLoop() {
+    QFETCH(bool, programWindow);
     QProcess program;
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--alert-loop")});
     QVERIFY(program.waitForStarted());
-    const auto xdo = [](const QStringList& arguments) {
-      QProcess xdotool;
-      xdotool.start(QStringLiteral("xdotool"), arguments);
-      return xdotool.waitForFinished(10000) && xdotool.exitCode() == 0;
+    const auto run = [](const QString& tool, const QStringList& arguments,
+                        QByteArray* out = nullptr) {
+      QProcess process;
+      process.start(tool, arguments);
+      const bool ok = process.waitForFinished(10000) && process.exitCode() == 0;
+      if (out) *out = process.readAllStandardOutput().trimmed();
+      return ok;
     };
+    const QString xdotool = QStringLiteral("xdotool");
     int presses = 0;
     QElapsedTimer time;
     time.start();
     while (program.state() == QProcess::Running && time.elapsed() < 60000) {
-      if (xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-               QStringLiteral("^Zadevadizi57$"), QStringLiteral("windowactivate"),
-               QStringLiteral("--sync")}) &&
-          xdo({QStringLiteral("key"), QStringLiteral("alt+F4")}))
-        ++presses;
+      bool sent = false;
+      if (programWindow) {
+        // As the window manager's close button does, once a box is up: a
+        // polite close request to the program's window (wmctrl asks the
+        // window manager for it).
+        QByteArray ids;
+        sent = run(xdotool, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                             QStringLiteral("--all"), QStringLiteral("--pid"),
+                             QString::number(program.processId()),
+                             QStringLiteral("--name"), QStringLiteral("^Zadevadizi57$")}) &&
+               run(xdotool, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                             QStringLiteral("--all"), QStringLiteral("--pid"),
+                             QString::number(program.processId()),
+                             QStringLiteral("--name"), QStringLiteral(" - Zadevadizi57$")},
+                   &ids) &&
+               !ids.isEmpty() &&
+               run(QStringLiteral("wmctrl"),
+                   {QStringLiteral("-i"), QStringLiteral("-c"),
+                    QStringLiteral("0x%1").arg(ids.split('\n').constFirst().toULongLong(), 0, 16)});
+      } else {
+        sent = run(xdotool, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                             QStringLiteral("--name"), QStringLiteral("^Zadevadizi57$"),
+                             QStringLiteral("windowactivate"), QStringLiteral("--sync")}) &&
+               run(xdotool, {QStringLiteral("key"), QStringLiteral("alt+F4")});
+      }
+      if (sent) ++presses;
       program.waitForFinished(500);
     }
     const bool ended = program.state() == QProcess::NotRunning;
@@ -551,7 +583,7 @@ private slots:
     QVERIFY2(ended, qPrintable(QStringLiteral("still running after %1 presses").arg(presses)));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
-    QVERIFY(presses >= 2);
+    QVERIFY(presses >= (programWindow ? 1 : 2));
   }
 
   // A file-size limit (ulimit -f, a quota) reached while a declaration is
