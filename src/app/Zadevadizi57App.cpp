@@ -26,10 +26,9 @@
 #include <QScreen>
 #include <QSettings>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
-
-#include <csignal>
 
 namespace {
 const char kAppName[] = "Zadevadizi57";

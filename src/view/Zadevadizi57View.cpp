@@ -240,8 +240,6 @@ void CZadevadizi57View::GeneraArchivo(const QString& cadenaxml, const QString& n
   m_output->GeneraArchivo(cadenaxml, numformulario, cadenahtml, nitcontribuyente);
 }
 
-int CZadevadizi57View::GuardaCopiaHtm() { return m_output->GuardaCopiaHtm(); }
-
 void CZadevadizi57View::OnFileSave() { m_output->Guardar(); }
 
 void CZadevadizi57View::OnFilePrint() {

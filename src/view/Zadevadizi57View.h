@@ -32,11 +32,10 @@ public:
   // field's maximum length, as if the taxpayer had typed it.
   void LoadFilled(const QMap<QString, QString>& fields);
 
-  // The page's generate request; the viewable copy written again (1: done);
-  // the Save command, which also tells the taxpayer how it went.
+  // The page's generate request; the Save command, which writes the viewable
+  // copy again and tells the taxpayer how it went.
   void GeneraArchivo(const QString& cadenaxml, const QString& numformulario,
                      const QString& cadenahtml, const QString& nitcontribuyente);
-  int GuardaCopiaHtm();
   void OnFileSave();
 
   // Print: the print dialog, then the page with its current content.
