@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPointer>
@@ -86,6 +87,7 @@ CHostPage::CHostPage(QWebEngineProfile* profile, const QString& externalKey, QOb
     qCInfo(lcPage, "%s: %s", ok ? "page loaded" : "page failed to load",
            qUtf8Printable(url().toString()));
   });
+  qApp->installEventFilter(this);
 }
 
 bool CHostPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool) {
@@ -151,17 +153,29 @@ private:
   xcb_atom_t m_delete = XCB_ATOM_NONE;
 };
 
-// Notes that the window manager closed the box (its close button, Alt+F4),
-// which is not the box's own button, Enter or Escape.
-class ClosedByWindowManager : public QObject {
-public:
-  bool closed = false;
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Close && event->spontaneous()) closed = true;
-    return false;
-  }
-};
 }  // namespace
+
+bool CHostPage::eventFilter(QObject*, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::KeyPress:
+      // A key held down repeats without the user doing anything new.
+      if (static_cast<QKeyEvent*>(event)->isAutoRepeat()) break;
+      [[fallthrough]];
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::TouchBegin:
+    case QEvent::Wheel:
+      // What the user does now is answered again, even after stopping a
+      // script's boxes: a field's check must always be able to tell its
+      // error, or it would hold the cursor in silence.
+      m_inputSinceLastAlert = true;
+      m_alertsStopped = false;
+      break;
+    default:
+      break;
+  }
+  return false;
+}
 
 void CHostPage::javaScriptAlert(const QUrl&, const QString& msg) {
   // Stopped by the taxpayer: the page's script goes on without a box.
@@ -171,31 +185,34 @@ void CHostPage::javaScriptAlert(const QUrl&, const QString& msg) {
                   QMessageBox::Ok, owner);
   box.setTextFormat(Qt::PlainText);
   // A page that shows box after box (a script looping on alert) would hold
-  // the program: from the second box of a series the box offers a way out,
-  // and closing it through the window manager ends the program.
-  const bool series = m_sinceLastAlert.isValid() && m_sinceLastAlert.elapsed() < kAlertSeriesMs;
+  // the program: a box that follows the last one closely, with nothing from
+  // the user in between, offers to stop them. A box that follows the user's
+  // own key or click is the plain one, however soon it comes.
+  const bool series = !m_inputSinceLastAlert && m_sinceLastAlert.isValid() &&
+                      m_sinceLastAlert.elapsed() < kAlertSeriesMs;
   QCheckBox* stop = nullptr;
-  ClosedByWindowManager closing;
   if (series) {
     stop = new QCheckBox(
         QStringLiteral("Impedir que esta página muestre más cuadros de diálogo"));
     stop->setObjectName(QStringLiteral("stopAlerts"));
     box.setCheckBox(stop);
-    box.installEventFilter(&closing);
   }
+  // The program's window closed while the box is up ends the box and then
+  // the program. The box itself closed through the window manager (its close
+  // button, Alt+F4) is "Aceptar".
+  bool windowClosed = false;
   {
     ModalForPage modal(owner);
-    // The program's window closed while the box is up ends the box and then
-    // the program, as closing the box through the window manager does.
     CloseRequestWhileBlocked windowClosing(owner ? owner->window() : nullptr, [&] {
-      closing.closed = true;
+      windowClosed = true;
       box.reject();
     });
     box.exec();
   }
   m_sinceLastAlert.start();
+  m_inputSinceLastAlert = false;
   if (stop && stop->isChecked()) m_alertsStopped = true;
-  if (closing.closed && owner) {
+  if (windowClosed && owner) {
     m_alertsStopped = true;
     QWidget* window = owner->window();
     QTimer::singleShot(0, window, [window] { window->close(); });

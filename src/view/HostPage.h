@@ -33,6 +33,8 @@ protected:
   bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override;
   bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg,
                         const QString& defaultValue, QString* result) override;
+  // Notes the user's keys and clicks, for the page's alerts.
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
                                 int lineNumber, const QString& sourceID) override;
 
@@ -41,4 +43,5 @@ private:
   bool m_inRequest = false;
   bool m_alertsStopped = false;       // the taxpayer stopped this page's alerts
   QElapsedTimer m_sinceLastAlert;     // since the last alert box closed
+  bool m_inputSinceLastAlert = true;  // a key or click came after that box
 };

@@ -522,16 +522,9 @@ private slots:
   }
 
   // The program as a user runs it, with a page script that loops on alert:
-  // Alt+F4 on the boxes, or a close request for the program's window (its
-  // close button) while a box is up, ends the program instead of only
-  // bringing the next box.
-  void closingEndsAnAlertLoop_data() {
-    QTest::addColumn<bool>("programWindow");
-    QTest::newRow("Alt+F4 on the box") << false;
-    QTest::newRow("the program's window closed") << true;
-  }
+  // a close request for the program's window (its close button) while a box
+  // is up ends the program instead of only bringing the next box.
   void closingEndsAnAlertLoop() {
-    QFETCH(bool, programWindow);
     QProcess program;
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--alert-loop")});
@@ -550,30 +543,23 @@ private slots:
     time.start();
     while (program.state() == QProcess::Running && time.elapsed() < 60000) {
       bool sent = false;
-      if (programWindow) {
-        // As the window manager's close button does, once a box is up: a
-        // polite close request to the program's window (wmctrl asks the
-        // window manager for it).
-        QByteArray ids;
-        sent = run(xdotool, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                             QStringLiteral("--all"), QStringLiteral("--pid"),
-                             QString::number(program.processId()),
-                             QStringLiteral("--name"), QStringLiteral("^Zadevadizi57$")}) &&
-               run(xdotool, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                             QStringLiteral("--all"), QStringLiteral("--pid"),
-                             QString::number(program.processId()),
-                             QStringLiteral("--name"), QStringLiteral(" - Zadevadizi57$")},
-                   &ids) &&
-               !ids.isEmpty() &&
-               run(QStringLiteral("wmctrl"),
-                   {QStringLiteral("-i"), QStringLiteral("-c"),
-                    QStringLiteral("0x%1").arg(ids.split('\n').constFirst().toULongLong(), 0, 16)});
-      } else {
-        sent = run(xdotool, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                             QStringLiteral("--name"), QStringLiteral("^Zadevadizi57$"),
-                             QStringLiteral("windowactivate"), QStringLiteral("--sync")}) &&
-               run(xdotool, {QStringLiteral("key"), QStringLiteral("alt+F4")});
-      }
+      // As the window manager's close button does, once a box is up: a
+      // polite close request to the program's window (wmctrl asks the
+      // window manager for it).
+      QByteArray ids;
+      sent = run(xdotool, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                           QStringLiteral("--all"), QStringLiteral("--pid"),
+                           QString::number(program.processId()),
+                           QStringLiteral("--name"), QStringLiteral("^Zadevadizi57$")}) &&
+             run(xdotool, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                           QStringLiteral("--all"), QStringLiteral("--pid"),
+                           QString::number(program.processId()),
+                           QStringLiteral("--name"), QStringLiteral(" - Zadevadizi57$")},
+                 &ids) &&
+             !ids.isEmpty() &&
+             run(QStringLiteral("wmctrl"),
+                 {QStringLiteral("-i"), QStringLiteral("-c"),
+                  QStringLiteral("0x%1").arg(ids.split('\n').constFirst().toULongLong(), 0, 16)});
       if (sent) ++presses;
       program.waitForFinished(500);
     }
@@ -583,7 +569,7 @@ private slots:
     QVERIFY2(ended, qPrintable(QStringLiteral("still running after %1 presses").arg(presses)));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
-    QVERIFY(presses >= (programWindow ? 1 : 2));
+    QVERIFY(presses >= 1);
   }
 
   // A file-size limit (ulimit -f, a quota) reached while a declaration is

@@ -40,16 +40,17 @@ void Xdo(const QStringList& arguments) {
            qPrintable(arguments.join(u' ')));
 }
 
-// Presses `key` in `window` once the window manager has made it the active
-// window. Runs from inside the window's own event loop, where the test's code
-// below it waits. A window that never becomes active is closed and noted.
+// Presses `key` (several keys apart by blanks) in `window` once the window
+// manager has made it the active window. Runs from inside the window's own
+// event loop, where the test's code below it waits. A window that never
+// becomes active is closed and noted.
 void PressWhenActive(QWidget* window, const QString& key, bool* neverActive = nullptr) {
   auto* poll = new QTimer(window);
   auto tries = std::make_shared<int>(0);
   QObject::connect(poll, &QTimer::timeout, window, [=] {
     if (window->isActiveWindow()) {
       poll->stop();
-      Xdo({QStringLiteral("key"), key});
+      Xdo(QStringList{QStringLiteral("key")} + key.split(u' '));
     } else if (++*tries == 800) {  // 20 s
       poll->stop();
       if (neverActive) *neverActive = true;
@@ -282,6 +283,200 @@ private slots:
       QVERIFY2(boxes.shown == i + 1 && !QApplication::activeModalWidget(),
                qPrintable(QStringLiteral("try %1: %2 boxes").arg(i).arg(boxes.shown)));
     }
+  }
+
+  // Waits until no box is up and the cursor is back in `field` of the page.
+  bool CursorBackIn(const QString& field) {
+    return QTest::qWaitFor(
+        [&] {
+          return !QApplication::activeModalWidget() && Frame()->isActiveWindow() &&
+                 Js(QStringLiteral("document.hasFocus() && document.activeElement.name"))
+                         .toString() == field;
+        },
+        30000);
+  }
+
+  // A wrong NIT left once: its box is answered and the cursor is back in the
+  // field. What the user does next, at once, brings the field's check and its
+  // box again: each such box is the plain one, with no offer to stop the
+  // page's boxes, since it follows the user's own key.
+  void boxesThatFollowTheUsersKeysArePlain_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::newRow("Tab again at once") << "Tab";
+    QTest::newRow("Shift+Tab again at once") << "shift+Tab";
+    QTest::newRow("About from its menu") << "alt+c Return";
+    QTest::newRow("print preview from its menu") << "alt+a p";
+  }
+  void boxesThatFollowTheUsersKeysArePlain() {
+    QFETCH(QString, keys);
+    ShownWindows<QMessageBox> boxes;
+    QList<bool> offered;
+    boxes.onShow = [&](QMessageBox* box) {
+      offered << (box->checkBox() != nullptr);
+      PressWhenActive(box, QStringLiteral("Return"));
+    };
+    // About and the preview are closed once the box over them is answered.
+    ShownWindows<QDialog> dialogs;
+    dialogs.onShow = [&](QDialog* dialog) {
+      if (!qobject_cast<QMessageBox*>(dialog))
+        QTimer::singleShot(1500, dialog, [dialog] { PressWhenActive(dialog, QStringLiteral("Escape")); });
+    };
+    ClickInto(QStringLiteral("c2"));
+    Xdo({QStringLiteral("type"), QStringLiteral("60")});
+    Xdo({QStringLiteral("key"), QStringLiteral("Tab")});
+    QVERIFY(QTest::qWaitFor([&] { return boxes.shown == 1; }, 30000));
+    QVERIFY(CursorBackIn(QStringLiteral("c2")));
+    Xdo(QStringList{QStringLiteral("key")} + keys.split(u' '));
+    QVERIFY(QTest::qWaitFor([&] { return boxes.shown >= 2; }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return !QApplication::activeModalWidget(); }, 30000));
+    QCOMPARE(offered, QList<bool>(offered.size(), false));
+    QVERIFY(Frame()->isVisible());
+    QCOMPARE(Js(QStringLiteral("document.C.c2.value")).toString(), QStringLiteral("60"));
+    Js(QStringLiteral("document.C.c2.value = ''; 1"));  // the next form leaves quietly
+  }
+
+  // The second box of a wrong field, closed through the window manager (Alt+F4
+  // or the close button of its title bar), is "Aceptar": the program stays,
+  // with what was typed, and the cursor is back in the field.
+  void boxClosedThroughTheWindowManagerIsAceptar_data() {
+    QTest::addColumn<bool>("closeButton");
+    QTest::newRow("Alt+F4") << false;
+    QTest::newRow("close button of the title bar") << true;
+  }
+  void boxClosedThroughTheWindowManagerIsAceptar() {
+    QFETCH(bool, closeButton);
+    ShownWindows<QMessageBox> boxes;
+    boxes.onShow = [&](QMessageBox* box) {
+      if (boxes.shown == 1) {
+        PressWhenActive(box, QStringLiteral("Return"));
+        return;
+      }
+      if (!closeButton) {
+        PressWhenActive(box, QStringLiteral("alt+F4"));
+        return;
+      }
+      // The window manager's close button, at the right end of the title bar.
+      auto* poll = new QTimer(box);
+      QObject::connect(poll, &QTimer::timeout, box, [box, poll] {
+        if (!box->isActiveWindow()) return;
+        const QRect frame = box->frameGeometry();
+        const int titleBar = box->geometry().top() - frame.top();
+        if (titleBar < 8) return;  // the frame is not known yet
+        poll->stop();
+        const QPoint at(frame.right() - titleBar / 2 - 2, frame.top() + titleBar / 2);
+        Xdo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+             QStringLiteral("click"), QStringLiteral("1")});
+      });
+      poll->start(50);
+    };
+    ClickInto(QStringLiteral("c3"));
+    Xdo({QStringLiteral("type"), QStringLiteral("Ana Perez")});
+    ClickInto(QStringLiteral("c2"));
+    Xdo({QStringLiteral("type"), QStringLiteral("60")});
+    Xdo({QStringLiteral("key"), QStringLiteral("Tab")});
+    QVERIFY(QTest::qWaitFor([&] { return boxes.shown == 1; }, 30000));
+    QVERIFY(CursorBackIn(QStringLiteral("c2")));
+    Xdo({QStringLiteral("key"), QStringLiteral("Tab")});
+    QVERIFY(QTest::qWaitFor([&] { return boxes.shown == 2 && !boxes.last; }, 30000));
+    QVERIFY(CursorBackIn(QStringLiteral("c2")));
+    QTest::qWait(1000);
+    QVERIFY(Frame()->isVisible());
+    QCOMPARE(boxes.shown, 2);
+    QCOMPARE(Js(QStringLiteral("[document.C.c3.value, document.C.c2.value].join('|')")).toString(),
+             QStringLiteral("Ana Perez|60"));
+    Js(QStringLiteral("document.C.c2.value = ''; 1"));
+  }
+
+  // Once the user stops a script's series of boxes, the user's next key or
+  // click tells the form's errors again: a wrong field never holds the
+  // cursor in silence.
+  void stoppedBoxesComeBackWithTheUsersInput() {
+    ShownWindows<QMessageBox> boxes;
+    QList<bool> offered;
+    boxes.onShow = [&](QMessageBox* box) {
+      offered << (box->checkBox() != nullptr);
+      // From the box's button, Tab goes to the offer, space ticks it.
+      PressWhenActive(box, box->checkBox() ? QStringLiteral("Tab space Return") : QStringLiteral("Return"));
+    };
+    Js(QStringLiteral("window.zeqCajas = 0; setTimeout(function () {"
+                      " for (var i = 0; i < 20; ++i) alert('caja ' + i); window.zeqCajas = i; }, 0); 1"));
+    QVERIFY(QTest::qWaitFor([&] { return Js(QStringLiteral("window.zeqCajas")).toInt() == 20; }, 60000));
+    QCOMPARE(offered, (QList<bool>{false, true}));
+
+    ClickInto(QStringLiteral("c2"));
+    Xdo({QStringLiteral("type"), QStringLiteral("60")});
+    Xdo({QStringLiteral("key"), QStringLiteral("Tab")});
+    QVERIFY(QTest::qWaitFor([&] { return boxes.shown == 3; }, 30000));
+    QVERIFY(CursorBackIn(QStringLiteral("c2")));
+    QCOMPARE(offered.value(2), false);
+    Js(QStringLiteral("document.C.c2.value = ''; 1"));
+  }
+
+  // A page that loops on alert, in the program as a user runs it: Alt+F4 on
+  // its boxes only brings the next one; ticking the offer stops them; the
+  // program's window then closes as always.
+  void alertLoopStopsByItsOfferAndEndsWithTheWindow() {
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QStringLiteral(ZEQ_ALERT_LOOP_PROGRAM), {QStringLiteral("--alert-loop")});
+    QVERIFY(program.waitForStarted());
+    const auto run = [](const QStringList& arguments, QByteArray* out = nullptr) {
+      QProcess process;
+      process.start(arguments.first(), arguments.mid(1));
+      const bool ok = process.waitForFinished(10000) && process.exitCode() == 0;
+      if (out) *out = process.readAllStandardOutput().trimmed();
+      return ok;
+    };
+    const QString pid = QString::number(program.processId());
+    // The program's windows named `name`, as the window manager shows them.
+    const auto windows = [&](const QString& name) {
+      QByteArray ids;
+      run({QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+           QStringLiteral("--all"), QStringLiteral("--pid"), pid, QStringLiteral("--name"), name},
+          &ids);
+      return ids.isEmpty() ? QList<QByteArray>() : ids.split('\n');
+    };
+    const QString box = QStringLiteral("^Zadevadizi57$");
+    const auto onBox = [&](const QString& keys) {
+      const QList<QByteArray> up = windows(box);
+      return !up.isEmpty() &&
+             run({QStringLiteral("xdotool"), QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                  QString::fromLatin1(up.first())}) &&
+             run(QStringList{QStringLiteral("xdotool"), QStringLiteral("key")} + keys.split(u' '));
+    };
+    const auto settle = [&](int ms) {
+      program.waitForFinished(ms);
+      return program.state() == QProcess::Running;
+    };
+    QVERIFY(QTest::qWaitFor([&] { return !windows(box).isEmpty(); }, 60000));
+    int closed = 0;
+    for (int i = 0; i < 10 && closed < 3; ++i) {
+      if (onBox(QStringLiteral("alt+F4"))) ++closed;
+      QVERIFY2(settle(700), "Alt+F4 on a box ended the program");
+    }
+    QCOMPARE(closed, 3);
+    QVERIFY(QTest::qWaitFor([&] { return !windows(box).isEmpty(); }, 10000));
+    // Ticked, the offer stops the boxes: none for two seconds.
+    bool stopped = false;
+    for (int i = 0; i < 10 && !stopped; ++i) {
+      onBox(QStringLiteral("Tab space Return"));
+      QVERIFY(settle(500));
+      stopped = true;
+      for (int j = 0; j < 8 && stopped; ++j) {
+        stopped = windows(box).isEmpty();
+        QVERIFY(settle(250));
+      }
+    }
+    QVERIFY(stopped);
+    const QList<QByteArray> mainWindow = windows(QStringLiteral(" - Zadevadizi57$"));
+    QVERIFY(!mainWindow.isEmpty());
+    QVERIFY(run({QStringLiteral("wmctrl"), QStringLiteral("-i"), QStringLiteral("-c"),
+                 QStringLiteral("0x%1").arg(mainWindow.first().toULongLong(), 0, 16)}));
+    const bool ended = program.waitForFinished(30000);
+    if (!ended) program.kill();
+    QVERIFY(ended);
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
   }
 
   // The page's call returns only when the request has ended: while the
