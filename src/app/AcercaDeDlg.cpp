@@ -21,6 +21,7 @@ CAcercaDeDlg::CAcercaDeDlg(QWidget* parent) : QDialog(parent) {
   auto* icon = new QLabel(this);
   icon->setObjectName(QStringLiteral("icon"));
   icon->setPixmap(AboutPicture(devicePixelRatioF()));
+  icon->setAccessibleName(QStringLiteral("Logotipo de Zadevadizi57"));
 
   auto* name = new QLabel(QStringLiteral("DeroroRivav Zadevadizi57 Versión 1.0"), this);
   name->setObjectName(QStringLiteral("name"));

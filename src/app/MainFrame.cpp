@@ -143,6 +143,9 @@ void CMainFrame::CreateToolBar() {
   m_toolBar->addSeparator();
   m_toolBar->addAction(Action(Command::AppAbout));
   addToolBar(Qt::TopToolBarArea, m_toolBar);
+  // The toolbar's own button for the buttons that do not fit has no text.
+  if (auto* more = m_toolBar->findChild<QWidget*>(QStringLiteral("qt_toolbar_ext_button")))
+    more->setAccessibleName(QStringLiteral("Más botones de la barra de herramientas"));
 
   QAction* toggle = Action(Command::ViewToolbar);
   toggle->setChecked(true);

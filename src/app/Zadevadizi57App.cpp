@@ -1,6 +1,7 @@
 #include "Zadevadizi57App.h"
 
 #include "AcercaDeDlg.h"
+#include "DisplayCheck.h"
 #include "DeclarationOutput.h"
 #include "FileDialogFit.h"
 #include "MainFrame.h"
@@ -108,6 +109,13 @@ int CZadevadizi57App::Run(int argc, char** argv,
   // stay.
   std::signal(SIGXFSZ, SIG_IGN);
   if (const int answered = AnswerInformationSwitches(argc, argv); answered >= 0) return answered;
+  // Told in a sentence of the program's own, where Qt would abort.
+  if (!HasDisplay(argc, argv)) {
+    std::fputs("zadevadizi57: no hay una pantalla donde mostrar la ventana del programa "
+               "(ni X11 ni Wayland). Inícielo desde una sesión gráfica.\n",
+               stderr);
+    return 2;
+  }
   PrepareProcess();
   QApplication application(argc, argv);
   CZadevadizi57App app(application);

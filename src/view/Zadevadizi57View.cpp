@@ -182,10 +182,16 @@ CZadevadizi57View::CZadevadizi57View(QWidget* parent)
   });
   m_zoom = new CPageZoom(this);
   // A reopened declaration's texts go in once its fresh page has loaded.
+  // Fresh or reopened, the form then has the cursor in its first field, where
+  // it is seen and a screen reader names it; an empty field left raises no
+  // error.
   connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
-    if (ok && !m_fillScript.isEmpty())
+    if (!ok) return;
+    if (!m_fillScript.isEmpty())
       m_page->runJavaScript(std::exchange(m_fillScript, QString()),
                             QWebEngineScript::ApplicationWorld);
+    m_page->runJavaScript(QLatin1String(kFocusEndScript) + QLatin1String("(true)"),
+                          QWebEngineScript::ApplicationWorld);
   });
 }
 

@@ -353,6 +353,48 @@ private slots:
     }
   }
 
+  // With no display at all (no X server that answers, no Wayland socket),
+  // whatever the command line, the program says so in Spanish and ends with
+  // status 2 instead of Qt's abort.
+  void noDisplayIsToldInSpanish() {
+    QTemporaryDir runtime;  // no compositor's socket in it
+    QProcessEnvironment bare = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+      bare.remove(QLatin1String(name));
+    bare.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    QProcessEnvironment gone = bare;
+    gone.insert(QStringLiteral("DISPLAY"), QStringLiteral(":97"));  // no server there
+    QProcessEnvironment wayland = bare;
+    wayland.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    const struct {
+      QProcessEnvironment environment;
+      QStringList arguments;
+    } cases[] = {
+        {bare, {}},
+        {bare, {QStringLiteral("--bogus")}},
+        {bare, {QStringLiteral("ZEQ-1")}},
+        {bare, {QStringLiteral("-platform"), QStringLiteral("xcb")}},
+        {gone, {}},
+        {wayland, {QStringLiteral("--")}},
+    };
+    for (const auto& c : cases) {
+      QProcess program;
+      program.setProcessEnvironment(c.environment);
+      program.start(QStringLiteral(ZEQ_PROGRAM), c.arguments);
+      QVERIFY(program.waitForFinished(30000));
+      const QString errors = QString::fromUtf8(program.readAllStandardError());
+      const QString what = c.arguments.join(u' ') + QStringLiteral(": ") + errors;
+      QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+      QVERIFY2(program.exitCode() == 2, qPrintable(what));
+      QVERIFY2(errors ==
+                   QStringLiteral("zadevadizi57: no hay una pantalla donde mostrar la ventana del "
+                                  "programa (ni X11 ni Wayland). Inícielo desde una sesión "
+                                  "gráfica.\n"),
+               qPrintable(what));
+      QCOMPARE(program.readAllStandardOutput(), QByteArray());
+    }
+  }
+
   void cleanupTestCase() { m_app.reset(); }
 };
 
