@@ -16,6 +16,7 @@ import time
 import unittest
 
 import pyatspi
+from gi.repository import GLib
 
 PROGRAM = None
 
@@ -264,7 +265,7 @@ class KeyboardAloneTest(ProgramTest):
     # declaration again: keys only, everything read through the bus.
     def test_declaration_from_start_to_reopening(self):
         self.new_form()
-        key('Tab')
+        # A fresh form has the cursor in its first field.
         self.wait_focus(pyatspi.ROLE_TEXT, FIELD_NAMES[0], 'the first field')
         xdo('type', TAXPAYER)
         key('Tab')
@@ -312,6 +313,75 @@ class KeyboardAloneTest(ProgramTest):
         self.assertEqual(text_of(self.field(FIELD_NAMES[1])), 'Ana Perez')
         self.assertEqual(text_of(self.field(FIELD_NAMES[2])), ACCOUNTANT)
         self.assertTrue(self.main_frame().name.startswith(files[0]))
+
+
+
+class FocusEvents:
+    """The focus events the program sends on the bus, as a screen reader
+    hears them: (role, name) of each object that takes the focus."""
+
+    def __init__(self):
+        self.heard = []
+        pyatspi.Registry.registerEventListener(self.on_event, 'object:state-changed:focused')
+
+    def on_event(self, event):
+        if event.detail1:
+            try:
+                self.heard.append((event.source.getRole(), event.source.name))
+            except Exception:  # the object went away
+                pass
+
+    def wait_for(self, wanted, what, timeout=30):
+        context = GLib.MainContext.default()
+        end = time.monotonic() + timeout
+        while wanted not in self.heard:
+            if time.monotonic() > end:
+                raise AssertionError(f'no focus event for {what}; heard {self.heard}')
+            context.iteration(False)
+            time.sleep(0.01)
+
+
+class FocusHeardTest(ProgramTest):
+    @classmethod
+    def setUpClass(cls):
+        cls.events = FocusEvents()
+        super().setUpClass()
+
+    # At start and after Nuevo the cursor is in the first field, and the
+    # event names it; the empty field, left, raises no box.
+    def test_start_and_new_form_announce_the_first_field(self):
+        first = (pyatspi.ROLE_TEXT, FIELD_NAMES[0])
+        self.events.wait_for(first, 'the first field at start')
+        self.events.heard.clear()
+        self.new_form()
+        self.events.wait_for(first, 'the first field after Nuevo')
+        key('Tab')
+        self.events.wait_for((pyatspi.ROLE_TEXT, FIELD_NAMES[1]), 'the second field')
+        time.sleep(1)
+        self.assertIsNone(self.alert())
+
+    # Every control of the window and of About has a name; Generar has no
+    # second text of its own read after its name.
+    def test_controls_are_named_once(self):
+        generar = wait(lambda: find(self.document(), pyatspi.ROLE_PUSH_BUTTON, 'Generar'), 30,
+                       'Generar')
+        self.assertEqual(generar.description, '')
+        toolbar = find(self.main_frame(), pyatspi.ROLE_TOOL_BAR)
+        unnamed = [n.getRoleName() for n in walk(toolbar)
+                   if role(n) in (pyatspi.ROLE_CHECK_BOX, pyatspi.ROLE_PUSH_BUTTON,
+                                  pyatspi.ROLE_TOGGLE_BUTTON) and not n.name]
+        self.assertEqual(unnamed, [])
+        key('alt+c')
+        self.wait_focus(pyatspi.ROLE_MENU_ITEM, 'Acerca de Zadevadizi57...', 'the About item')
+        key('Return')
+        about = wait(lambda: find(self.app, pyatspi.ROLE_DIALOG, 'Acerca de Zadevadizi57'), 30,
+                     'About')
+        pictures = [n.name for n in walk(about) if role(n) in (pyatspi.ROLE_IMAGE, pyatspi.ROLE_LABEL)
+                    and not text_of(n)]
+        self.assertTrue(all(pictures), pictures)
+        key('Return')
+        wait(lambda: find(self.app, pyatspi.ROLE_DIALOG, 'Acerca de Zadevadizi57') is None, 20,
+             'About to close')
 
 
 if __name__ == '__main__':
