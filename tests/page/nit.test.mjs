@@ -3,6 +3,7 @@
 // repeated NITs.
 
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { describe, test } from 'node:test';
 import { useBrowser, withPage } from './harness.mjs';
 
@@ -235,4 +236,24 @@ describe('check digit against its rule', () => {
         }
       }
     }));
+});
+
+// The NITs of the README's examples (the folders ~/NIT/57/ and the files
+// ZEQ-NIT0057...) are ones the form takes.
+describe("README's example NITs", () => {
+  const readme = readFileSync(new URL('../../README.md', import.meta.url), 'utf8');
+  const nits = new Set();
+  for (const match of readme.matchAll(/~\/([0-9K]+)\/57\/ZEQ-(?:([0-9K]+)0057\d{12})?/g)) {
+    nits.add(match[1]);
+    if (match[2]) assert.equal(match[2], match[1], `${match[0]} names another NIT`);
+  }
+  test('there are examples', () => assert.ok(nits.size > 0));
+  for (const nit of nits) {
+    test(`${nit} is taken`, () =>
+      withPage(browser, {}, async (form) => {
+        await form.leave('c2', nit);
+        assert.deepEqual(form.alertTexts(), []);
+        assert.equal(await form.value('c2'), nit);
+      }));
+  }
 });
