@@ -11,6 +11,7 @@
 #include "PrintFit.h"
 #include "ResScheme.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QEventLoop>
 #include <QFile>
@@ -190,6 +191,8 @@ CZadevadizi57View::CZadevadizi57View(QWidget* parent)
     if (!m_fillScript.isEmpty())
       m_page->runJavaScript(std::exchange(m_fillScript, QString()),
                             QWebEngineScript::ApplicationWorld);
+    // On Wayland nothing in the window has the focus yet.
+    if (!QApplication::focusWidget()) setFocus(Qt::OtherFocusReason);
     m_page->runJavaScript(QLatin1String(kFocusEndScript) + QLatin1String("(true)"),
                           QWebEngineScript::ApplicationWorld);
   });

@@ -9,8 +9,10 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -351,6 +353,16 @@ private slots:
                                  "Argumentos:", "declaración generada"})
           QVERIFY2(output.contains(QString::fromUtf8(part)), qPrintable(output));
     }
+  }
+
+  // A screen reader names About's picture, as it names its texts.
+  void aboutPictureHasAName() {
+    CAcercaDeDlg about(Frame());
+    auto* picture = about.findChild<QLabel*>(QStringLiteral("icon"));
+    QVERIFY(picture);
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(picture);
+    QVERIFY(reader);
+    QCOMPARE(reader->text(QAccessible::Name), QStringLiteral("Logotipo de Zadevadizi57"));
   }
 
   // With no display at all (no X server that answers, no Wayland socket),

@@ -199,6 +199,10 @@ class ProgramTest(unittest.TestCase):
         return texts[0]
 
     def new_form(self):
+        # A compositor gives the keyboard back to the window a moment after a
+        # box closes; a key sent sooner goes nowhere.
+        wait(lambda: has_state(self.main_frame(), pyatspi.STATE_ACTIVE), 30, 'an active window')
+        time.sleep(0.5)
         key('ctrl+n')
         wait(lambda: len(self.fields()) == 17 and all(
             text_of(f) == '' for f in self.fields()[:2]), 30, 'a fresh form')
@@ -360,8 +364,8 @@ class FocusHeardTest(ProgramTest):
         time.sleep(1)
         self.assertIsNone(self.alert())
 
-    # Every control of the window and of About has a name; Generar has no
-    # second text of its own read after its name.
+    # Every control of the toolbar has a name; Generar has no second text of
+    # its own read after its name.
     def test_controls_are_named_once(self):
         generar = wait(lambda: find(self.document(), pyatspi.ROLE_PUSH_BUTTON, 'Generar'), 30,
                        'Generar')
@@ -371,17 +375,6 @@ class FocusHeardTest(ProgramTest):
                    if role(n) in (pyatspi.ROLE_CHECK_BOX, pyatspi.ROLE_PUSH_BUTTON,
                                   pyatspi.ROLE_TOGGLE_BUTTON) and not n.name]
         self.assertEqual(unnamed, [])
-        key('alt+c')
-        self.wait_focus(pyatspi.ROLE_MENU_ITEM, 'Acerca de Zadevadizi57...', 'the About item')
-        key('Return')
-        about = wait(lambda: find(self.app, pyatspi.ROLE_DIALOG, 'Acerca de Zadevadizi57'), 30,
-                     'About')
-        pictures = [n.name for n in walk(about) if role(n) in (pyatspi.ROLE_IMAGE, pyatspi.ROLE_LABEL)
-                    and not text_of(n)]
-        self.assertTrue(all(pictures), pictures)
-        key('Return')
-        wait(lambda: find(self.app, pyatspi.ROLE_DIALOG, 'Acerca de Zadevadizi57') is None, 20,
-             'About to close')
 
 
 if __name__ == '__main__':
