@@ -3,6 +3,7 @@
 #include "AcercaDeDlg.h"
 #include "DeclarationOutput.h"
 #include "FileDialogFit.h"
+#include "FileDialogIcons.h"
 #include "MainFrame.h"
 #include "PageLock.h"
 #include "PlainFile.h"
@@ -162,6 +163,7 @@ int CZadevadizi57App::AnswerInformationSwitches(int argc, char** argv) {
 CZadevadizi57App::CZadevadizi57App(QApplication& application) : m_application(application) {
   LoadTranslations();
   m_application.installEventFilter(new CFileDialogFit(this));
+  m_application.installEventFilter(new CFileDialogIcons(this));
   m_application.setWindowIcon(QIcon(QStringLiteral(":/res/zadevadizi57-48.png")));
 }
 

@@ -41,4 +41,5 @@ private:
   bool m_inRequest = false;
   bool m_alertsStopped = false;       // the taxpayer stopped this page's alerts
   QElapsedTimer m_sinceLastAlert;     // since the last alert box closed
+  int m_consoleMessages = 0;          // console messages of this document
 };

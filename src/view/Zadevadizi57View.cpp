@@ -6,6 +6,7 @@
 #include "GestureGuard.h"
 #include "HostPage.h"
 #include "OutputScreen.h"
+#include "PageKeeper.h"
 #include "PageLock.h"
 #include "PageZoom.h"
 #include "PrintFit.h"
@@ -143,6 +144,16 @@ CZadevadizi57View::CZadevadizi57View(QWidget* parent)
 
   m_page = new CHostPage(m_profile, externalKey, this);
   setPage(m_page);
+  m_keeper = new CPageKeeper(
+      m_page,
+      [this] {
+        m_page->AllowAlertsAgain();
+        m_page->load(FormPageUrl());
+      },
+      [this](const QString& text) {
+        m_screen->ShowMessage(QStringLiteral("Zadevadizi57"), text);
+      },
+      this);
 
   // The engine has no Spanish for its context menu; the program gives it.
   static const struct {
@@ -183,7 +194,7 @@ CZadevadizi57View::CZadevadizi57View(QWidget* parent)
   m_zoom = new CPageZoom(this);
   // A reopened declaration's texts go in once its fresh page has loaded.
   connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
-    if (ok && !m_fillScript.isEmpty())
+    if (ok && !m_fillScript.isEmpty() && !m_keeper->Waiting())
       m_page->runJavaScript(std::exchange(m_fillScript, QString()),
                             QWebEngineScript::ApplicationWorld);
   });
@@ -207,8 +218,7 @@ void CZadevadizi57View::contextMenuEvent(QContextMenuEvent* event) {
 
 void CZadevadizi57View::OnInitialUpdate() {
   m_fillScript.clear();
-  m_page->AllowAlertsAgain();
-  m_page->load(FormPageUrl());
+  m_keeper->Renew();
 }
 
 bool CZadevadizi57View::focusNextPrevChild(bool next) {

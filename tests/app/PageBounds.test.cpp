@@ -1,0 +1,282 @@
+// The page's process and document as the program keeps them: a renderer that
+// dies or hangs gives way to a whole fresh form, the bridge answers only the
+// form, the page asks for no permission and floods no log, and the file
+// dialogs open no file to show it.
+#include "AppDriver.h"
+#include "FifoWatchdog.h"
+#include "HostPage.h"
+#include "ModalScript.h"
+#include "PageZoom.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <optional>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// What a fresh form gets from the program before its own scripts run: the
+// bridge, the gesture guard in front of alert, no peer connections, the
+// entry fields' face.
+const char kFormHasEverything[] = R"JS(
+  [typeof window.external.GeneraArchivo,
+   /native code/.test(Function.prototype.toString.call(window.alert)) ? 'bare alert' : 'guard',
+   'RTCPeerConnection' in window ? 'peers' : 'no peers',
+   document.adoptedStyleSheets.length > 0 ? 'faces' : 'no faces'].join(' ')
+)JS";
+
+// Messages of the page's console category that reached the log.
+int g_consoleLines = 0;
+QtMessageHandler g_previousHandler = nullptr;
+void CountConsole(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (context.category && qstrcmp(context.category, "zeq.page.console") == 0) {
+    ++g_consoleLines;
+    return;
+  }
+  g_previousHandler(type, context, text);
+}
+}  // namespace
+
+class PageBoundsTest : public QObject {
+  Q_OBJECT
+  AppDriver m_driver;
+
+  QWebEnginePage* Page() const { return m_driver.View()->page(); }
+  QVariant Js(const QString& code, int timeout = 10000) { return m_driver.Js(code, timeout); }
+
+  // Marks the page shown, so that a fresh one is told from it.
+  QString MarkPage() {
+    return Js(QStringLiteral("window.zeqViejo = 1; document.C.c1.value")).toString();
+  }
+  // Waits for a fresh form in place of the marked one.
+  bool WaitForReplacement(int timeout) {
+    return QTest::qWaitFor(
+               [&] {
+                 return RunJs(Page(), QStringLiteral("window.zeqViejo === undefined && !!document.C"),
+                              1000)
+                     .toBool();
+               },
+               timeout) &&
+           m_driver.WaitForFreshPage();
+  }
+
+  // One generation through the bridge into `folder`; true when its file is there.
+  bool GenerateInto(const QString& folder) {
+    ModalScript script;
+    script.Then([folder](QWidget* dialog) {
+      dialog->findChild<QLineEdit*>(QStringLiteral("path"))->setText(folder);
+      dialog->findChild<QPushButton*>(QStringLiteral("ok"))->click();
+    });
+    script.Then([](QWidget* box) { qobject_cast<QDialog*>(box)->accept(); });
+    Js(QStringLiteral(
+        "window.external.GeneraArchivo(' <FORMULARIO NUMERO=\"1\"> <CODIGO_FORMULARIO>8"
+        "</CODIGO_FORMULARIO> <NIT>1234</NIT> <NOMBRE>Ana Pérez</NOMBRE> <CASILLAS> </CASILLAS> "
+        "</FORMULARIO> ', '123400572612', '<b></b>', '1234'); 1"));
+    return QTest::qWaitFor([&] { return script.Done(); }, 30000) &&
+           QFileInfo(folder + QStringLiteral("/1234/57/ZEQ-123400572612")).isFile();
+  }
+
+private slots:
+  void initTestCase() { QVERIFY(m_driver.Start()); }
+
+  // The renderer killed as the kernel kills it: a message, then a fresh form
+  // with all it had at start, the zoom the taxpayer chose, and a Generar
+  // that writes its files.
+  void killedRendererGivesAWholeFreshForm() {
+    m_driver.View()->Zoom().Step(2);
+    const int zoom = m_driver.View()->Zoom().Percent();
+    const qreal factor = m_driver.View()->zoomFactor();
+    MarkPage();
+    QString said;
+    ModalScript script;
+    script.Then([&](QWidget* box) {
+      if (auto* message = qobject_cast<QMessageBox*>(box)) said = message->text();
+      qobject_cast<QDialog*>(box)->accept();
+    });
+    const qint64 renderer = Page()->renderProcessPid();
+    QVERIFY(renderer > 0);
+    QCOMPARE(::kill(pid_t(renderer), SIGKILL), 0);
+    QVERIFY(QTest::qWaitFor([&] { return script.Done(); }, 15000));
+    QVERIFY2(said.contains(QStringLiteral("El formulario se cerró inesperadamente")), qPrintable(said));
+    QVERIFY(WaitForReplacement(20000));
+    QVERIFY(Page()->renderProcessPid() != renderer);
+    QCOMPARE(Js(QLatin1String(kFormHasEverything)).toString(),
+             QStringLiteral("function guard no peers faces"));
+    QCOMPARE(m_driver.View()->Zoom().Percent(), zoom);
+    QCOMPARE(m_driver.View()->zoomFactor(), factor);
+    QTemporaryDir out;
+    QVERIFY(GenerateInto(out.path()));
+    m_driver.View()->Zoom().Reset();
+  }
+
+  // A page stuck in a script loop: New ends its process after a few seconds
+  // and gives a fresh form with a new serial.
+  void newReplacesAPageStuckInALoop() {
+    const QString serial = MarkPage();
+    QVERIFY(!serial.isEmpty());
+    Js(QStringLiteral("setTimeout(function () { for (;;) {} }, 50); 1"));
+    QTest::qWait(300);
+    ModalScript script;
+    script.Then([](QWidget* box) { qobject_cast<QDialog*>(box)->accept(); });
+    m_driver.Frame()->Action(CMainFrame::Command::FileNew)->trigger();
+    QVERIFY(WaitForReplacement(30000));
+    QVERIFY(QTest::qWaitFor([&] { return script.Done(); }, 5000));
+    // The serial's random digits may repeat; its time differs after the wait.
+    QVERIFY(Js(QStringLiteral("document.C.c1.value")).toString() != serial);
+    QCOMPARE(Js(QLatin1String(kFormHasEverything)).toString(),
+             QStringLiteral("function guard no peers faces"));
+  }
+
+  // An enumerable getter that the page puts on Object.prototype sees none of
+  // the bridge's objects: not its bounds, not a call's key or message.
+  void inheritedGetterNeverSeesTheBridge() {
+    QVERIFY(m_driver.NewForm());
+    ModalScript cancel;
+    cancel.Then([](QWidget* dialog) {
+      dialog->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
+    });
+    Js(QStringLiteral(R"JS(
+      window.zeqSeen = [];
+      Object.defineProperty(Object.prototype, 'zeqEspia', {
+        enumerable: true, configurable: true,
+        get: function () {
+          var own = [];
+          for (var k in this) if (k !== 'zeqEspia') own.push(k + '=' + String(this[k]));
+          window.zeqSeen.push(own.join(','));
+          return undefined;
+        }
+      });
+      window.external.GeneraArchivo(' <FORMULARIO/>', '4321', 'secreto', '1357');
+      delete Object.prototype.zeqEspia;
+      1
+    )JS"));
+    QVERIFY(QTest::qWaitFor([&] { return cancel.Done(); }, 10000));
+    QCOMPARE(Js(QStringLiteral("window.zeqSeen.join(' | ')")).toString(), QString());
+  }
+
+  // A page that goes to another document, about:blank first of all, stays
+  // the form; a request from any other document gets no window.
+  void foreignDocumentIsRefused_data() {
+    QTest::addColumn<QString>("go");
+    QTest::newRow("about:blank") << QStringLiteral("location.href = 'about:blank'");
+    QTest::newRow("about:srcdoc") << QStringLiteral("location.href = 'about:srcdoc'");
+    QTest::newRow("data") << QStringLiteral("location.href = 'data:text/html,<p>x'");
+    QTest::newRow("replace") << QStringLiteral("location.replace('about:blank')");
+  }
+  void foreignDocumentIsRefused() {
+    QFETCH(QString, go);
+    QVERIFY(m_driver.NewForm());
+    ModalScript none;
+    Js(go + QStringLiteral("; 1"));
+    QTest::qWait(1500);
+    QCOMPARE(Js(QStringLiteral("document.URL")).toString(), QStringLiteral("res:/131"));
+    QVERIFY(Js(QStringLiteral("!!document.C")).toBool());
+    QTest::qWait(300);
+    QCOMPARE(none.Answered(), 0);
+  }
+
+  // location.reload() gives the form back, working, never an error page.
+  void reloadKeepsTheForm() {
+    QVERIFY(m_driver.NewForm());
+    MarkPage();
+    Js(QStringLiteral("location.reload(); 1"));
+    QTest::qWait(1500);
+    QVERIFY(m_driver.WaitForFreshPage());
+    QCOMPARE(Js(QStringLiteral("document.URL")).toString(), QStringLiteral("res:/131"));
+    QCOMPARE(Js(QLatin1String(kFormHasEverything)).toString(),
+             QStringLiteral("function guard no peers faces"));
+  }
+
+  // Permissions the page asks for are refused at once, with no window.
+  void permissionsAreRefusedAtOnce() {
+    QVERIFY(m_driver.NewForm());
+    ModalScript none;
+    Js(QStringLiteral(R"JS(
+      window.zeqAnswers = {};
+      function note(name, p) {
+        Promise.resolve().then(p).then(function (v) { zeqAnswers[name] = String(v); },
+                                       function (e) { zeqAnswers[name] = 'refused'; });
+      }
+      note('notification', function () { return Notification.requestPermission(); });
+      note('geolocation', function () {
+        return new Promise(function (ok, no) { navigator.geolocation.getCurrentPosition(ok, no); });
+      });
+      note('camera', function () { return navigator.mediaDevices.getUserMedia({video: true}); });
+      note('midi', function () { return navigator.requestMIDIAccess({sysex: true}); });
+      1
+    )JS"));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return Js(QStringLiteral("Object.keys(zeqAnswers).length")).toInt() == 4; }, 3000));
+    const QVariantMap answers = Js(QStringLiteral("zeqAnswers")).toMap();
+    QCOMPARE(answers.value(QStringLiteral("notification")).toString(), QStringLiteral("denied"));
+    for (const char* name : {"geolocation", "camera", "midi"})
+      QCOMPARE(answers.value(QLatin1String(name)).toString(), QStringLiteral("refused"));
+    QCOMPARE(none.Answered(), 0);
+  }
+
+  // The page's console goes nowhere unless its category is asked for, and
+  // then only up to a bound per form.
+  void consoleIsQuietAndBounded() {
+    QVERIFY(m_driver.NewForm());
+    g_previousHandler = qInstallMessageHandler(CountConsole);
+    const QString flood = QStringLiteral(
+        "for (var i = 0; i < 1500; ++i) { console.error('x'.repeat(300)); console.log(i); } 1");
+    Js(flood, 30000);
+    QTest::qWait(500);
+    const int quiet = g_consoleLines;
+    QLoggingCategory::setFilterRules(QStringLiteral("zeq.page.console=true"));
+    QVERIFY(m_driver.NewForm());
+    g_consoleLines = 0;
+    Js(flood, 30000);
+    QTest::qWait(1000);
+    const int asked = g_consoleLines;
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(g_previousHandler);
+    QCOMPARE(quiet, 0);
+    QVERIFY2(asked > 0 && asked <= 1001, qPrintable(QString::number(asked)));
+  }
+
+  // A file of the folder shown in "Abrir declaración" swapped for a FIFO by
+  // another process: the dialog shows the change without opening the FIFO.
+  void dialogNeverOpensASwappedFifo() {
+    QTemporaryDir folder;
+    const QString name = folder.filePath(QStringLiteral("ZEQ-123400572612"));
+    for (const QString& file : {name, folder.filePath(QStringLiteral("otro.txt"))}) {
+      QFile plain(file);
+      QVERIFY(plain.open(QIODevice::WriteOnly) && plain.write("x") == 1);
+    }
+    const QByteArray fifo = QFile::encodeName(name);
+    bool swapped = false;
+    std::optional<FifoWatchdog> watchdog;
+    ModalScript script;
+    script.Then([&](QWidget* widget) {
+      auto* dialog = qobject_cast<QFileDialog*>(widget);
+      QVERIFY(dialog);
+      dialog->setDirectory(folder.path());
+      QTest::qWait(1000);
+      swapped = ::unlink(fifo.constData()) == 0 && ::mkfifo(fifo.constData(), 0600) == 0;
+      watchdog.emplace(fifo.toStdString(), 2);
+      QTest::qWait(4000);
+      dialog->reject();
+    });
+    m_driver.Frame()->Action(CMainFrame::Command::FileReopen)->trigger();
+    QVERIFY(QTest::qWaitFor([&] { return script.Done(); }, 20000));
+    QVERIFY(swapped && watchdog);
+    QVERIFY2(!watchdog->Stop(), "the dialog opened the FIFO");
+  }
+
+  void cleanupTestCase() { m_driver.Stop(); }
+};
+
+int main(int argc, char** argv) { return RunProgramTest<PageBoundsTest>(argc, argv); }
+
+#include "PageBounds.test.moc"
