@@ -17,10 +17,16 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <thread>
 #include <optional>
 
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -228,49 +234,70 @@ private slots:
   void consoleIsQuietAndBounded() {
     QVERIFY(m_driver.NewForm());
     g_previousHandler = qInstallMessageHandler(CountConsole);
-    const QString flood = QStringLiteral(
-        "for (var i = 0; i < 1500; ++i) { console.error('x'.repeat(300)); console.log(i); } 1");
-    Js(flood, 30000);
+    // Run after the call returns: the engine takes its time over each message.
+    const auto flood = [this] {
+      Js(QStringLiteral("window.zeqDone = false; setTimeout(function () {"
+                        "  for (var i = 0; i < 300; ++i) { console.error('x'.repeat(300)); console.log(i); }"
+                        "  window.zeqDone = true; }, 0); 1"));
+      return QTest::qWaitFor([&] { return Js(QStringLiteral("window.zeqDone")).toBool(); }, 25000);
+    };
+    QVERIFY(flood());
     QTest::qWait(500);
     const int quiet = g_consoleLines;
     QLoggingCategory::setFilterRules(QStringLiteral("zeq.page.console=true"));
     QVERIFY(m_driver.NewForm());
     g_consoleLines = 0;
-    Js(flood, 30000);
+    QVERIFY(flood());
     QTest::qWait(1000);
     const int asked = g_consoleLines;
     QLoggingCategory::setFilterRules(QString());
     qInstallMessageHandler(g_previousHandler);
     QCOMPARE(quiet, 0);
-    QVERIFY2(asked > 0 && asked <= 1001, qPrintable(QString::number(asked)));
+    QVERIFY2(asked > 0 && asked <= 501, qPrintable(QString::number(asked)));
   }
 
-  // A file of the folder shown in "Abrir declaración" swapped for a FIFO by
-  // another process: the dialog shows the change without opening the FIFO.
+  // A file of the folder shown in "Abrir declaración" swapped again and
+  // again with a FIFO by another process, as fast as it can: the dialog
+  // follows the changes without ever opening the FIFO.
   void dialogNeverOpensASwappedFifo() {
-    QTemporaryDir folder;
-    const QString name = folder.filePath(QStringLiteral("ZEQ-123400572612"));
-    for (const QString& file : {name, folder.filePath(QStringLiteral("otro.txt"))}) {
-      QFile plain(file);
-      QVERIFY(plain.open(QIODevice::WriteOnly) && plain.write("x") == 1);
-    }
-    const QByteArray fifo = QFile::encodeName(name);
-    bool swapped = false;
+    QTemporaryDir folder, spare;
+    const QByteArray name = QFile::encodeName(folder.filePath(QStringLiteral("ZEQ-123400572612")));
+    const QByteArray fifo = QFile::encodeName(spare.filePath(QStringLiteral("ZEQ-123400572612")));
+    QFile plain(QString::fromLocal8Bit(name));
+    QVERIFY(plain.open(QIODevice::WriteOnly) && plain.write("x") == 1);
+    plain.close();
+    QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    std::atomic<int> swaps{0};
     std::optional<FifoWatchdog> watchdog;
     ModalScript script;
     script.Then([&](QWidget* widget) {
       auto* dialog = qobject_cast<QFileDialog*>(widget);
       QVERIFY(dialog);
-      dialog->setDirectory(folder.path());
-      QTest::qWait(1000);
-      swapped = ::unlink(fifo.constData()) == 0 && ::mkfifo(fifo.constData(), 0600) == 0;
-      watchdog.emplace(fifo.toStdString(), 2);
-      QTest::qWait(4000);
+      dialog->setDirectory(QString::fromLocal8Bit(name.left(name.lastIndexOf('/'))));
+      QTest::qWait(500);
+      // The FIFO and the file change places for four seconds, the last time
+      // with the FIFO left in the shown folder; then the watchdog frees
+      // whatever waits on it, even with the program's thread held.
+      std::thread swapper([&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+        while (std::chrono::steady_clock::now() < end || swaps % 2 == 0) {
+          if (::syscall(SYS_renameat2, AT_FDCWD, name.constData(), AT_FDCWD, fifo.constData(),
+                        RENAME_EXCHANGE) != 0)
+            break;
+          ++swaps;
+          std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+        watchdog.emplace(name.toStdString(), 1);
+      });
+      QTest::qWait(4500);
+      swapper.join();
+      QTest::qWait(1500);
       dialog->reject();
     });
     m_driver.Frame()->Action(CMainFrame::Command::FileReopen)->trigger();
-    QVERIFY(QTest::qWaitFor([&] { return script.Done(); }, 20000));
-    QVERIFY(swapped && watchdog);
+    QVERIFY(QTest::qWaitFor([&] { return script.Done(); }, 30000));
+    QVERIFY2(swaps > 100 && swaps % 2 == 1, qPrintable(QString::number(swaps)));
+    QVERIFY(watchdog);
     QVERIFY2(!watchdog->Stop(), "the dialog opened the FIFO");
   }
 
