@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QHostAddress>
+#include <QMap>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -95,14 +96,45 @@ private slots:
     // Candidates, TURN allocations and their retries take a few seconds.
     QTest::qWait(8000);
     const QVariantMap results = m_driver.Js(QStringLiteral("window.zeqResults")).toMap();
-    qInfo("routes: %s", qPrintable(QStringList(results.keys()).join(u' ')));
+    QStringList routes;
+    for (auto it = results.cbegin(); it != results.cend(); ++it)
+      routes << it.key() + u'=' + it.value().toString();
+    qInfo("routes: %s", qPrintable(routes.join(u' ')));
 
-    // Every call that sends to or connects to an internet address.
+    // Every call that sends to or connects to an internet address. One kind
+    // is let through: a UDP socket connected to port 53 of Google's public
+    // resolver, which sends nothing and only makes the kernel pick the
+    // source address of the default route (WebRTC's way to find its local
+    // address); a send on it would still be a send with its address or
+    // come after a connect of another kind.
     const QRegularExpression out(QStringLiteral(
-        R"(\b(connect|sendto|sendmsg|sendmmsg)\(.*sa_family=AF_INET6?\b)"));
+        R"(^(\d+) +(connect|sendto|sendmsg|sendmmsg)\((\d+),.*sa_family=AF_INET6?\b)"));
+    const QRegularExpression made(QStringLiteral(R"(^(\d+) +socket\((.*)\) += (\d+))"));
+    const QRegularExpression routeProbe(QStringLiteral(
+        R"(connect\(\d+, \{sa_family=AF_INET6?, sin6?_port=htons\(53\), .*("8\.8\.8\.8"|"2001:4860:4860::8888"))"));
+    const QRegularExpression started(QStringLiteral(R"(^(\d+) +socket\((.*) <unfinished)"));
+    const QRegularExpression resumed(
+        QStringLiteral(R"(^(\d+) +<\.\.\. socket resumed>.*= (\d+))"));
+    QMap<QString, QString> pending;  // thread -> a socket call not yet returned
+    QMap<QString, QString> sockets;  // thread and descriptor -> how the socket was made
     QStringList seen;
-    for (const QByteArray& line : trace.readAll().split('\n'))
-      if (out.match(QString::fromUtf8(line)).hasMatch()) seen << QString::fromUtf8(line);
+    for (const QByteArray& raw : trace.readAll().split('\n')) {
+      const QString line = QString::fromUtf8(raw);
+      if (const QRegularExpressionMatch m = made.match(line); m.hasMatch())
+        sockets[m.captured(1) + u':' + m.captured(3)] = m.captured(2);
+      // A call another thread interrupted comes in two lines.
+      if (const QRegularExpressionMatch m = started.match(line); m.hasMatch())
+        pending[m.captured(1)] = m.captured(2);
+      if (const QRegularExpressionMatch m = resumed.match(line); m.hasMatch())
+        sockets[m.captured(1) + u':' + m.captured(2)] = pending.value(m.captured(1));
+      const QRegularExpressionMatch m = out.match(line);
+      if (!m.hasMatch()) continue;
+      const bool udp = sockets.value(m.captured(1) + u':' + m.captured(3)).contains(
+          QStringLiteral("SOCK_DGRAM"));
+      if (m.captured(2) == QLatin1String("connect") && udp && routeProbe.match(line).hasMatch())
+        continue;
+      seen << line;
+    }
     QVERIFY2(seen.isEmpty(), qPrintable(seen.join(u'\n')));
     QCOMPARE(connections, 0);
   }
