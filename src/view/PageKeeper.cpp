@@ -2,6 +2,7 @@
 
 #include "ResScheme.h"
 
+#include <QApplication>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
@@ -22,6 +23,11 @@ Q_LOGGING_CATEGORY(lcKeeper, "zeq.page.keeper", QtWarningMsg)
 
 // How long a page's process has to answer before New or Open end it.
 constexpr int kAnswerMs = 3000;
+// How long the page may go without answering, with no window of the
+// program's own up that its script could be waiting for, before its process
+// is ended; and how often that is looked at.
+constexpr int kStuckMs = 15000;
+constexpr int kCheckMs = 2500;
 // A form that cannot load even once after being given back is not retried
 // for ever.
 constexpr int kMostReturns = 3;
@@ -39,6 +45,9 @@ CPageKeeper::CPageKeeper(QWebEnginePage* page, std::function<void()> load,
   page->scripts().insert(profileScripts->toList());
   profileScripts->clear();
   connect(page, &QWebEnginePage::renderProcessTerminated, this, [this] { ProcessEnded(); });
+  auto* watch = new QTimer(this);
+  connect(watch, &QTimer::timeout, this, &CPageKeeper::Check);
+  watch->start(kCheckMs);
 
   // Only the form's own document stays: a page that went to about:blank or
   // to the engine's error page (a reload the engine refused, a srcdoc) has
@@ -51,8 +60,10 @@ CPageKeeper::CPageKeeper(QWebEnginePage* page, std::function<void()> load,
     if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus && info.isErrorPage())
       BackToTheForm();
     else if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus &&
-             IsFormPageUrl(info.url()))
+             IsFormPageUrl(info.url())) {
       m_returns = 0;
+      if (m_afterCrash) CheckScripts();
+    }
   });
   connect(page, &QWebEnginePage::loadProgress, this, [this] { m_alive = true; });
 
@@ -102,15 +113,65 @@ void CPageKeeper::Renew() {
     }
     // The page's script holds its process: it is ended, and its end brings
     // the fresh form.
-    qCWarning(lcKeeper, "the page did not answer: its process %lld is ended", pid);
+    qCInfo(lcKeeper, "the page did not answer: its process %lld is ended", pid);
     if (::kill(pid_t(pid), SIGKILL) != 0) m_load();
   });
 }
 
+void CPageKeeper::Check() {
+  const qint64 pid = m_page->renderProcessPid();
+  // A box, a dialog or a menu of the program holds the page's script while
+  // it is up (an alert, a generation): that is no hang.
+  if (m_waiting || pid <= 0 || QApplication::activeModalWidget() ||
+      QApplication::activePopupWidget()) {
+    m_asked.invalidate();
+    return;
+  }
+  if (!m_asked.isValid()) {
+    m_asked.start();
+    const int ping = ++m_ping;
+    const QPointer<CPageKeeper> self(this);
+    m_page->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
+                          [self, ping](const QVariant&) {
+                            if (self && ping == self->m_ping) self->m_asked.invalidate();
+                          });
+    return;
+  }
+  if (m_asked.elapsed() < kStuckMs) return;
+  m_asked.invalidate();
+  qCInfo(lcKeeper, "the page stopped answering: its process %lld is ended", pid);
+  ::kill(pid_t(pid), SIGKILL);
+}
+
+void CPageKeeper::CheckScripts() {
+  // The engine at times starts a process again without the page's scripts:
+  // the form then lacks its bridge. They are handed over again, and the
+  // form loaded again, a few times at most.
+  const QPointer<CPageKeeper> self(this);
+  m_page->runJavaScript(
+      QStringLiteral("typeof window.external.GeneraArchivo"), QWebEngineScript::MainWorld,
+      [self](const QVariant& type) {
+        if (!self || !self->m_afterCrash) return;
+        if (type.toString() == QLatin1String("function") || self->m_scriptRetries >= kMostReturns) {
+          self->m_afterCrash = false;
+          return;
+        }
+        ++self->m_scriptRetries;
+        QWebEngineScriptCollection& scripts = self->m_page->scripts();
+        const QList<QWebEngineScript> all = scripts.toList();
+        scripts.clear();
+        scripts.insert(all);
+        self->m_load();
+      });
+}
+
 void CPageKeeper::ProcessEnded() {
+  m_afterCrash = true;
+  m_scriptRetries = 0;
   ++m_round;
+  m_asked.invalidate();
   m_waiting = false;
-  qCWarning(lcKeeper, "the page's process ended");
+  qCInfo(lcKeeper, "the page's process ended");
   QTimer::singleShot(0, this, [this] {
     m_load();
     m_tell(ClosedMessage());

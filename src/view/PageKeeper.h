@@ -1,10 +1,12 @@
 // Keeps the view showing a working form whatever its page does: a page
-// process that dies gets a message and a fresh form with all its scripts, a
-// page that does not answer is ended when a fresh form is asked for, a page
-// that leaves for another document or an error page is given the form back,
-// and whatever the page asks permission for is refused at once.
+// process that dies gets a message and a fresh form with all its scripts; a
+// page that does not answer is ended when a fresh form is asked for, or once
+// it has not answered for a long while; a page that leaves for another
+// document or an error page is given the form back; whatever the page asks
+// permission for is refused at once.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -29,7 +31,12 @@ public:
   static QString ClosedMessage();
 
 private:
+  // Ends the page's process when it has not answered for a long while
+  // with nothing of the program's own holding it.
+  void Check();
   void ProcessEnded();
+  // After a crash: the fresh form has its scripts, or gets them and loads again.
+  void CheckScripts();
   void BackToTheForm();
 
   QWebEnginePage* m_page;
@@ -39,4 +46,8 @@ private:
   bool m_waiting = false;   // a Renew waits for the page's answer
   bool m_alive = false;     // the page showed it runs since the last Renew
   int m_returns = 0;        // fresh forms given back since the form last loaded
+  bool m_afterCrash = false;  // the form loading follows a process's end
+  int m_scriptRetries = 0;    // scripts handed over again since then
+  int m_ping = 0;           // which check an answer belongs to
+  QElapsedTimer m_asked;    // since the unanswered check was sent, if any
 };

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <memory>
 #include <thread>
 #include <optional>
 
@@ -40,6 +41,23 @@ const char kFormHasEverything[] = R"JS(
    document.adoptedStyleSheets.length > 0 ? 'faces' : 'no faces'].join(' ')
 )JS";
 
+// Runs `code` in `page` and waits `timeout` ms at most for its value. A
+// page that answers only later (a page held by a loop) writes its answer
+// into state of its own, never into a frame that has returned.
+QVariant JsOrNothing(QWebEnginePage* page, const QString& code, int timeout) {
+  struct Answer {
+    QVariant value;
+    bool done = false;
+  };
+  const auto answer = std::make_shared<Answer>();
+  page->runJavaScript(code, [answer](const QVariant& value) {
+    answer->value = value;
+    answer->done = true;
+  });
+  if (!QTest::qWaitFor([&] { return answer->done; }, timeout)) return {};
+  return answer->value;
+}
+
 // Messages of the page's console category that reached the log.
 int g_consoleLines = 0;
 QtMessageHandler g_previousHandler = nullptr;
@@ -57,7 +75,7 @@ class PageBoundsTest : public QObject {
   AppDriver m_driver;
 
   QWebEnginePage* Page() const { return m_driver.View()->page(); }
-  QVariant Js(const QString& code, int timeout = 10000) { return m_driver.Js(code, timeout); }
+  QVariant Js(const QString& code, int timeout = 10000) { return JsOrNothing(Page(), code, timeout); }
 
   // Marks the page shown, so that a fresh one is told from it.
   QString MarkPage() {
@@ -67,12 +85,26 @@ class PageBoundsTest : public QObject {
   bool WaitForReplacement(int timeout) {
     return QTest::qWaitFor(
                [&] {
-                 return RunJs(Page(), QStringLiteral("window.zeqViejo === undefined && !!document.C"),
-                              1000)
+                 return JsOrNothing(Page(),
+                                    QStringLiteral("window.zeqViejo === undefined && !!document.C"),
+                                    1000)
                      .toBool();
                },
                timeout) &&
            m_driver.WaitForFreshPage();
+  }
+
+  // The form has, or gets within a few seconds, everything it gets at start.
+  bool HasEverything() {
+    QString has;
+    const bool whole = QTest::qWaitFor(
+        [&] {
+          has = Js(QLatin1String(kFormHasEverything), 2000).toString();
+          return has == QLatin1String("function guard no peers faces");
+        },
+        10000);
+    if (!whole) qWarning("the form has: %s", qPrintable(has));
+    return whole;
   }
 
   // One generation through the bridge into `folder`; true when its file is there.
@@ -115,8 +147,7 @@ private slots:
     QVERIFY2(said.contains(QStringLiteral("El formulario se cerró inesperadamente")), qPrintable(said));
     QVERIFY(WaitForReplacement(20000));
     QVERIFY(Page()->renderProcessPid() != renderer);
-    QCOMPARE(Js(QLatin1String(kFormHasEverything)).toString(),
-             QStringLiteral("function guard no peers faces"));
+    QVERIFY(HasEverything());
     QCOMPARE(m_driver.View()->Zoom().Percent(), zoom);
     QCOMPARE(m_driver.View()->zoomFactor(), factor);
     QTemporaryDir out;
@@ -138,8 +169,25 @@ private slots:
     QVERIFY(QTest::qWaitFor([&] { return script.Done(); }, 5000));
     // The serial's random digits may repeat; its time differs after the wait.
     QVERIFY(Js(QStringLiteral("document.C.c1.value")).toString() != serial);
-    QCOMPARE(Js(QLatin1String(kFormHasEverything)).toString(),
-             QStringLiteral("function guard no peers faces"));
+    QVERIFY(HasEverything());
+  }
+
+  // A page stuck in a loop with nothing on the screen: after a while the
+  // program ends its process by itself, says so, and gives a fresh form.
+  void stuckPageComesBackByItself() {
+    QVERIFY(m_driver.NewForm());
+    MarkPage();
+    QString said;
+    ModalScript script;
+    script.Then([&](QWidget* box) {
+      if (auto* message = qobject_cast<QMessageBox*>(box)) said = message->text();
+      qobject_cast<QDialog*>(box)->accept();
+    });
+    Js(QStringLiteral("setTimeout(function () { for (;;) {} }, 50); 1"));
+    QVERIFY(QTest::qWaitFor([&] { return script.Done(); }, 40000));
+    QVERIFY2(said.contains(QStringLiteral("El formulario se cerró inesperadamente")), qPrintable(said));
+    QVERIFY(WaitForReplacement(20000));
+    QVERIFY(HasEverything());
   }
 
   // An enumerable getter that the page puts on Object.prototype sees none of
@@ -198,8 +246,7 @@ private slots:
     QTest::qWait(1500);
     QVERIFY(m_driver.WaitForFreshPage());
     QCOMPARE(Js(QStringLiteral("document.URL")).toString(), QStringLiteral("res:/131"));
-    QCOMPARE(Js(QLatin1String(kFormHasEverything)).toString(),
-             QStringLiteral("function guard no peers faces"));
+    QVERIFY(HasEverything());
   }
 
   // Permissions the page asks for are refused at once, with no window.
