@@ -1,5 +1,6 @@
 #include "PageKeeper.h"
 
+#include "HostPage.h"
 #include "ResScheme.h"
 
 #include <QApplication>
@@ -44,7 +45,19 @@ CPageKeeper::CPageKeeper(QWebEnginePage* page, std::function<void()> load,
   QWebEngineScriptCollection* profileScripts = page->profile()->scripts();
   page->scripts().insert(profileScripts->toList());
   profileScripts->clear();
-  connect(page, &QWebEnginePage::renderProcessTerminated, this, [this] { ProcessEnded(); });
+  // A process that ends normally was ended by the engine itself (the
+  // program closing); any other end is a crash, a kill or a hang ended here.
+  connect(page, &QWebEnginePage::renderProcessTerminated, this,
+          [this](QWebEnginePage::RenderProcessTerminationStatus status) {
+            if (status != QWebEnginePage::NormalTerminationStatus) ProcessEnded();
+          });
+  // A page that calls the program is answering, however long its script runs.
+  if (auto* host = qobject_cast<CHostPage*>(page)) {
+    connect(host, &CHostPage::generaArchivoRequested, this, [this] { m_asked.invalidate(); },
+            Qt::DirectConnection);
+    connect(host, &CHostPage::generaArchivoTooLarge, this, [this] { m_asked.invalidate(); },
+            Qt::DirectConnection);
+  }
   auto* watch = new QTimer(this);
   connect(watch, &QTimer::timeout, this, &CPageKeeper::Check);
   watch->start(kCheckMs);
