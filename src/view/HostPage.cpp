@@ -26,7 +26,7 @@ Q_LOGGING_CATEGORY(lcPage, "zeq.page", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcConsole, "zeq.page.console", QtCriticalMsg)
 // At most this many console messages for each document, each cut to
 // kConsoleText characters: a page that logs without end fills no log.
-constexpr int kConsoleMessages = 500;
+constexpr int kConsoleMessages = 200;
 constexpr qsizetype kConsoleText = 2000;
 
 // Waits (a second at most) until the view's window is active again and the

@@ -279,28 +279,34 @@ private slots:
   // The page's console goes nowhere unless its category is asked for, and
   // then only up to a bound per form.
   void consoleIsQuietAndBounded() {
-    QVERIFY(m_driver.NewForm());
-    g_previousHandler = qInstallMessageHandler(CountConsole);
+    struct Capture {
+      Capture() { g_previousHandler = qInstallMessageHandler(CountConsole); }
+      ~Capture() {
+        QLoggingCategory::setFilterRules(QString());
+        qInstallMessageHandler(g_previousHandler);
+      }
+    } capture;
     // Run after the call returns: the engine takes its time over each message.
     const auto flood = [this] {
       Js(QStringLiteral("window.zeqDone = false; setTimeout(function () {"
-                        "  for (var i = 0; i < 300; ++i) { console.error('x'.repeat(300)); console.log(i); }"
+                        "  for (var i = 0; i < 150; ++i) { console.error('x'.repeat(300)); console.log(i); }"
                         "  window.zeqDone = true; }, 0); 1"));
-      return QTest::qWaitFor([&] { return Js(QStringLiteral("window.zeqDone")).toBool(); }, 25000);
+      return QTest::qWaitFor([&] { return Js(QStringLiteral("window.zeqDone")).toBool(); }, 20000);
     };
+    g_consoleLines = 0;
     QVERIFY(flood());
     QTest::qWait(500);
     const int quiet = g_consoleLines;
     QLoggingCategory::setFilterRules(QStringLiteral("zeq.page.console=true"));
-    QVERIFY(m_driver.NewForm());
+    MarkPage();
+    m_driver.Frame()->Action(CMainFrame::Command::FileNew)->trigger();
+    QVERIFY(WaitForReplacement(15000));
     g_consoleLines = 0;
     QVERIFY(flood());
     QTest::qWait(1000);
     const int asked = g_consoleLines;
-    QLoggingCategory::setFilterRules(QString());
-    qInstallMessageHandler(g_previousHandler);
     QCOMPARE(quiet, 0);
-    QVERIFY2(asked > 0 && asked <= 501, qPrintable(QString::number(asked)));
+    QVERIFY2(asked > 0 && asked <= 201, qPrintable(QString::number(asked)));
   }
 
   // A file of the folder shown in "Abrir declaración" swapped again and
