@@ -4,6 +4,7 @@
 #include "DisplayCheck.h"
 #include "DeclarationOutput.h"
 #include "FileDialogFit.h"
+#include "FileDialogIcons.h"
 #include "MainFrame.h"
 #include "PageLock.h"
 #include "PlainFile.h"
@@ -170,6 +171,7 @@ int CZadevadizi57App::AnswerInformationSwitches(int argc, char** argv) {
 CZadevadizi57App::CZadevadizi57App(QApplication& application) : m_application(application) {
   LoadTranslations();
   m_application.installEventFilter(new CFileDialogFit(this));
+  m_application.installEventFilter(new CFileDialogIcons(this));
   m_application.setWindowIcon(QIcon(QStringLiteral(":/res/zadevadizi57-48.png")));
 }
 

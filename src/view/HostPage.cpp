@@ -22,6 +22,13 @@
 
 namespace {
 Q_LOGGING_CATEGORY(lcPage, "zeq.page", QtWarningMsg)
+// The page's own console: off unless asked for (QT_LOGGING_RULES=
+// "zeq.page.console=true"), and bounded even then.
+Q_LOGGING_CATEGORY(lcConsole, "zeq.page.console", QtCriticalMsg)
+// At most this many console messages for each document, each cut to
+// kConsoleText characters: a page that logs without end fills no log.
+constexpr int kConsoleMessages = 200;
+constexpr qsizetype kConsoleText = 2000;
 
 // Waits (a second at most) until the view's window is active again and the
 // keyboard focus is inside the view.
@@ -83,6 +90,7 @@ CHostPage::CHostPage(QWebEngineProfile* profile, const QString& externalKey, QOb
     : QWebEnginePage(profile, parent), m_externalKey(externalKey) {
   // Tells whoever watches the log (QT_LOGGING_RULES="zeq.page.info=true") that
   // the page and its onload have run.
+  connect(this, &QWebEnginePage::loadStarted, this, [this] { m_consoleMessages = 0; });
   connect(this, &QWebEnginePage::loadFinished, this, [this](bool ok) {
     qCInfo(lcPage, "%s: %s", ok ? "page loaded" : "page failed to load",
            qUtf8Printable(url().toString()));
@@ -229,7 +237,9 @@ bool CHostPage::javaScriptConfirm(const QUrl&, const QString&) {
 // prompt is answered as cancelled without a window.
 bool CHostPage::javaScriptPrompt(const QUrl&, const QString& msg, const QString& defaultValue,
                                  QString*) {
-  if (m_externalKey.isEmpty() || msg != m_externalKey) {
+  // Only the form's own document is answered: a page that went elsewhere
+  // (about:blank, an error page) keeps the script that knows the key.
+  if (m_externalKey.isEmpty() || msg != m_externalKey || !IsFormPageUrl(url())) {
     qCDebug(lcPage, "prompt refused");
     return false;
   }
@@ -258,11 +268,18 @@ bool CHostPage::javaScriptPrompt(const QUrl&, const QString& msg, const QString&
 void CHostPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level,
                                          const QString& message, int lineNumber,
                                          const QString& sourceID) {
-  // The page's script errors go to a logging category of their own as warnings.
+  if (!lcConsole().isWarningEnabled() && !lcConsole().isDebugEnabled()) return;
+  if (m_consoleMessages > kConsoleMessages) return;
+  if (++m_consoleMessages > kConsoleMessages) {
+    qCWarning(lcConsole, "more console messages of this page are left out");
+    return;
+  }
+  const QString text = message.left(kConsoleText);
+  // The page's script errors are warnings, the rest debug messages.
   if (level == ErrorMessageLevel)
-    qCWarning(lcPage, "%s:%d: %s", qUtf8Printable(sourceID), lineNumber,
-              qUtf8Printable(message));
+    qCWarning(lcConsole, "%s:%d: %s", qUtf8Printable(sourceID.left(kConsoleText)), lineNumber,
+              qUtf8Printable(text));
   else
-    qCDebug(lcPage, "%s:%d: %s", qUtf8Printable(sourceID), lineNumber,
-            qUtf8Printable(message));
+    qCDebug(lcConsole, "%s:%d: %s", qUtf8Printable(sourceID.left(kConsoleText)), lineNumber,
+            qUtf8Printable(text));
 }

@@ -44,4 +44,5 @@ private:
   bool m_alertsStopped = false;       // the taxpayer stopped this page's alerts
   QElapsedTimer m_sinceLastAlert;     // since the last alert box closed
   bool m_inputSinceLastAlert = true;  // a key or click came after that box
+  int m_consoleMessages = 0;          // console messages of this document
 };

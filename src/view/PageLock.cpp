@@ -100,7 +100,14 @@ const char kNoPeerConnections[] = R"((function () {
 void AddEngineSwitches() {
   QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
   // Last, so that they hold over the same switches given by the user.
-  flags += " --force-webrtc-ip-handling-policy=disable_non_proxied_udp"
+  // Every connection the engine makes, for any scheme and WebRTC's TCP and
+  // TURN included, goes through a proxy, loopback too; the proxy's name, like
+  // every other name, resolves to nothing, so no connection is ever opened
+  // and no name is ever asked of a resolver. WebRTC may use no UDP that does
+  // not go through the proxy, and none can.
+  flags += " --proxy-server=zeq-sin-red.invalid:9 --proxy-bypass-list=<-loopback>"
+           " --host-resolver-rules=\"MAP * ~NOTFOUND\""
+           " --force-webrtc-ip-handling-policy=disable_non_proxied_udp"
            " --disable-quic --disable-blink-features=WebTransport"
            " --disable-background-networking --no-pings"
            " --disable-gpu-shader-disk-cache";

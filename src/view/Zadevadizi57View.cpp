@@ -6,6 +6,7 @@
 #include "GestureGuard.h"
 #include "HostPage.h"
 #include "OutputScreen.h"
+#include "PageKeeper.h"
 #include "PageLock.h"
 #include "PageZoom.h"
 #include "PrintFit.h"
@@ -144,6 +145,16 @@ CZadevadizi57View::CZadevadizi57View(QWidget* parent)
 
   m_page = new CHostPage(m_profile, externalKey, this);
   setPage(m_page);
+  m_keeper = new CPageKeeper(
+      m_page,
+      [this] {
+        m_page->AllowAlertsAgain();
+        m_page->load(FormPageUrl());
+      },
+      [this](const QString& text) {
+        m_screen->ShowMessage(QStringLiteral("Zadevadizi57"), text);
+      },
+      this);
 
   // The engine has no Spanish for its context menu; the program gives it.
   static const struct {
@@ -187,7 +198,9 @@ CZadevadizi57View::CZadevadizi57View(QWidget* parent)
   // it is seen and a screen reader names it; an empty field left raises no
   // error.
   connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
-    if (!ok) return;
+    // While the keeper reloads a form that came back without its scripts,
+    // the texts and the cursor wait for that reload.
+    if (!ok || m_keeper->Waiting()) return;
     if (!m_fillScript.isEmpty())
       m_page->runJavaScript(std::exchange(m_fillScript, QString()),
                             QWebEngineScript::ApplicationWorld);
@@ -216,8 +229,7 @@ void CZadevadizi57View::contextMenuEvent(QContextMenuEvent* event) {
 
 void CZadevadizi57View::OnInitialUpdate() {
   m_fillScript.clear();
-  m_page->AllowAlertsAgain();
-  m_page->load(FormPageUrl());
+  m_keeper->Renew();
 }
 
 bool CZadevadizi57View::focusNextPrevChild(bool next) {

@@ -13,6 +13,7 @@
 class CDeclarationOutput;
 class COutputScreen;
 class CHostPage;
+class CPageKeeper;
 class CPageZoom;
 class QPrinter;
 class QWebEngineProfile;
@@ -83,5 +84,6 @@ private:
   QString m_fillScript;                  // run once the page being loaded is there
   QString m_hoveredLink;                 // the link under the mouse, if any
   CPageZoom* m_zoom = nullptr;            // owned by the view
+  CPageKeeper* m_keeper = nullptr;        // owned by the view
   bool m_previewing = false;            // the preview's pages are being painted
 };

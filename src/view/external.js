@@ -22,15 +22,19 @@
   var create = Object.create;
   var freeze = Object.freeze;
   var setPrototypeOf = Object.setPrototypeOf;
+  var ownNames = Object.keys;
   var defineProperty = Object.defineProperty;
   var toLowerCase = String.prototype.toLowerCase;
   var TypeErrorOf = TypeError;
   var StringOf = String;
 
-  // A frozen object without a prototype holding `properties`.
+  // A frozen object without a prototype holding the own properties of
+  // `properties`: nothing inherited is ever visited, so a getter the page
+  // puts on Object.prototype never sees the object being copied.
   function bare(properties) {
     var object = create(null);
-    for (var name in properties) object[name] = properties[name];
+    var names = ownNames(properties);
+    for (var i = 0; i < names.length; ++i) object[names[i]] = properties[names[i]];
     return freeze(object);
   }
   // `bounds` becomes such an object before anything can look at it.
@@ -91,9 +95,10 @@
     setPrototypeOf: function () { return false; },
     preventExtensions: function () { return false; }
   });
-  for (var trap in handler) {
-    setPrototypeOf(handler[trap], null);
-    freeze(handler[trap]);
+  var traps = ownNames(handler);
+  for (var t = 0; t < traps.length; ++t) {
+    setPrototypeOf(handler[traps[t]], null);
+    freeze(handler[traps[t]]);
   }
 
   // The target stays extensible, as the "has" trap needs; no trap lets

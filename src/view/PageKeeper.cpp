@@ -1,0 +1,198 @@
+#include "PageKeeper.h"
+
+#include "HostPage.h"
+#include "ResScheme.h"
+
+#include <QApplication>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QTimer>
+#include <QWebEngineFileSystemAccessRequest>
+#include <QWebEngineFullScreenRequest>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineRegisterProtocolHandlerRequest>
+#include <QWebEngineScriptCollection>
+
+#include <csignal>
+
+#include <sys/types.h>
+
+namespace {
+Q_LOGGING_CATEGORY(lcKeeper, "zeq.page.keeper", QtWarningMsg)
+
+// How long a page's process has to answer before New or Open end it.
+constexpr int kAnswerMs = 3000;
+// How long the page may go without answering, with no window of the
+// program's own up that its script could be waiting for, before its process
+// is ended; and how often that is looked at.
+constexpr int kStuckMs = 15000;
+constexpr int kCheckMs = 2500;
+// A form that cannot load even once after being given back is not retried
+// for ever.
+constexpr int kMostReturns = 3;
+}  // namespace
+
+CPageKeeper::CPageKeeper(QWebEnginePage* page, std::function<void()> load,
+                         std::function<void(const QString&)> tell, QObject* parent)
+    : QObject(parent), m_page(page), m_load(std::move(load)), m_tell(std::move(tell)) {
+  // The engine hands the profile's scripts to a page's process only the
+  // first time it starts: one started again after a crash would run the
+  // form without them. A page's own scripts go to every frame it makes, in
+  // whatever process, so the profile's (it serves this page alone) become
+  // the page's.
+  QWebEngineScriptCollection* profileScripts = page->profile()->scripts();
+  page->scripts().insert(profileScripts->toList());
+  profileScripts->clear();
+  // A process that ends normally was ended by the engine itself (the
+  // program closing); any other end is a crash, a kill or a hang ended here.
+  connect(page, &QWebEnginePage::renderProcessTerminated, this,
+          [this](QWebEnginePage::RenderProcessTerminationStatus status) {
+            if (status != QWebEnginePage::NormalTerminationStatus) ProcessEnded();
+          });
+  // A page that calls the program is answering, however long its script runs.
+  if (auto* host = qobject_cast<CHostPage*>(page)) {
+    connect(host, &CHostPage::generaArchivoRequested, this, [this] { m_asked.invalidate(); },
+            Qt::DirectConnection);
+    connect(host, &CHostPage::generaArchivoTooLarge, this, [this] { m_asked.invalidate(); },
+            Qt::DirectConnection);
+  }
+  auto* watch = new QTimer(this);
+  connect(watch, &QTimer::timeout, this, &CPageKeeper::Check);
+  watch->start(kCheckMs);
+
+  // Only the form's own document stays: a page that went to about:blank or
+  // to the engine's error page (a reload the engine refused, a srcdoc) has
+  // the form loaded again, without a word: the page did it itself.
+  connect(page, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
+    if (!url.isEmpty() && !IsFormPageUrl(url)) BackToTheForm();
+  });
+  connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+    m_alive = true;
+    if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus && info.isErrorPage())
+      BackToTheForm();
+    else if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus &&
+             IsFormPageUrl(info.url())) {
+      m_returns = 0;
+      if (m_afterCrash) CheckScripts();
+    }
+  });
+  connect(page, &QWebEnginePage::loadProgress, this, [this] { m_alive = true; });
+
+  // The form needs no permission: each request is refused at once, so that a
+  // page's promise settles instead of waiting for ever.
+  connect(page, &QWebEnginePage::featurePermissionRequested, this,
+          [this](const QUrl& origin, QWebEnginePage::Feature feature) {
+            m_page->setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);
+          });
+  connect(page, &QWebEnginePage::fileSystemAccessRequested, this,
+          [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
+  connect(page, &QWebEnginePage::fullScreenRequested, this,
+          [](QWebEngineFullScreenRequest request) { request.reject(); });
+  connect(page, &QWebEnginePage::registerProtocolHandlerRequested, this,
+          [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
+}
+
+QString CPageKeeper::ClosedMessage() {
+  return QStringLiteral(
+      "Error:\nEl formulario se cerró inesperadamente.\nSe ha abierto un formulario nuevo; "
+      "los datos que había escrito en él se han perdido.");
+}
+
+void CPageKeeper::Renew() {
+  const qint64 pid = m_page->renderProcessPid();
+  if (pid <= 0) {
+    m_load();
+    return;
+  }
+  const int round = ++m_round;
+  m_waiting = true;
+  m_alive = false;
+  // Any answer will do: a script that runs, or a load that moves on.
+  const QPointer<CPageKeeper> self(this);
+  m_page->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
+                        [self, round](const QVariant&) {
+                          if (!self || round != self->m_round || !self->m_waiting) return;
+                          self->m_waiting = false;
+                          self->m_load();
+                        });
+  QTimer::singleShot(kAnswerMs, this, [this, round, pid] {
+    if (round != m_round || !m_waiting) return;
+    m_waiting = false;
+    if (m_alive || m_page->renderProcessPid() != pid) {
+      m_load();
+      return;
+    }
+    // The page's script holds its process: it is ended, and its end brings
+    // the fresh form.
+    qCInfo(lcKeeper, "the page did not answer: its process %lld is ended", pid);
+    if (::kill(pid_t(pid), SIGKILL) != 0) m_load();
+  });
+}
+
+void CPageKeeper::Check() {
+  const qint64 pid = m_page->renderProcessPid();
+  // A box, a dialog or a menu of the program holds the page's script while
+  // it is up (an alert, a generation): that is no hang.
+  if (m_waiting || pid <= 0 || QApplication::activeModalWidget() ||
+      QApplication::activePopupWidget()) {
+    m_asked.invalidate();
+    return;
+  }
+  if (!m_asked.isValid()) {
+    m_asked.start();
+    const int ping = ++m_ping;
+    const QPointer<CPageKeeper> self(this);
+    m_page->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
+                          [self, ping](const QVariant&) {
+                            if (self && ping == self->m_ping) self->m_asked.invalidate();
+                          });
+    return;
+  }
+  if (m_asked.elapsed() < kStuckMs) return;
+  m_asked.invalidate();
+  qCInfo(lcKeeper, "the page stopped answering: its process %lld is ended", pid);
+  ::kill(pid_t(pid), SIGKILL);
+}
+
+void CPageKeeper::CheckScripts() {
+  // The engine at times starts a process again without the page's scripts:
+  // the form then lacks its bridge. They are handed over again, and the
+  // form loaded again, a few times at most.
+  const QPointer<CPageKeeper> self(this);
+  m_page->runJavaScript(
+      QStringLiteral("typeof window.external.GeneraArchivo"), QWebEngineScript::MainWorld,
+      [self](const QVariant& type) {
+        if (!self || !self->m_afterCrash) return;
+        if (type.toString() == QLatin1String("function") || self->m_scriptRetries >= kMostReturns) {
+          self->m_afterCrash = false;
+          return;
+        }
+        ++self->m_scriptRetries;
+        QWebEngineScriptCollection& scripts = self->m_page->scripts();
+        const QList<QWebEngineScript> all = scripts.toList();
+        scripts.clear();
+        scripts.insert(all);
+        self->m_load();
+      });
+}
+
+void CPageKeeper::ProcessEnded() {
+  m_afterCrash = true;
+  m_scriptRetries = 0;
+  ++m_round;
+  m_asked.invalidate();
+  m_waiting = false;
+  qCInfo(lcKeeper, "the page's process ended");
+  QTimer::singleShot(0, this, [this] {
+    m_load();
+    m_tell(ClosedMessage());
+  });
+}
+
+void CPageKeeper::BackToTheForm() {
+  if (m_returns >= kMostReturns) return;
+  ++m_returns;
+  QTimer::singleShot(0, this, [this] { m_load(); });
+}
