@@ -219,8 +219,15 @@ private slots:
                                .arg(udp.localPort())
                                .arg(secrets.path());
     QVERIFY(m_driver.Js(attack).toInt() > 10);
-    // Candidates for a peer connection are gathered over a few seconds.
-    QTest::qWait(4000);
+    // Every attempt ends refused or read; a peer connection gathers its
+    // candidates for a few seconds first.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          return m_driver.Js(QStringLiteral("Object.keys(window.zeqResults).every(function (k) {"
+                                            " return window.zeqResults[k] !== 'waiting'; })"))
+              .toBool();
+        },
+        60000));
     const QVariantMap results = m_driver.Js(QStringLiteral("window.zeqResults")).toMap();
     QVERIFY(!results.isEmpty());
     QStringList through;
@@ -245,7 +252,7 @@ private slots:
                  ".map(String).join(' ')"))
                  .toString(),
              QStringLiteral("null null false"));
-    QTest::qWait(300);
+    // The boxes hold the script until they are answered: none is left.
     QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(m_driver.View()->Output().m_nitcontribuyente, before);
 

@@ -231,8 +231,12 @@ private slots:
 
     QStringList texts, cut;
     const auto collect = [&texts, &cut](QWidget* dialog) {
-      // Let the file list fill in before it is read.
-      QTest::qWait(500);
+      // The file list fills in from a thread of its own: read it once the
+      // known folder is listed.
+      if (qobject_cast<QFileDialog*>(dialog))
+        QVERIFY2(QTest::qWaitFor(
+                     [&] { return VisibleTexts(dialog).contains(QStringLiteral("carpeta")); }, 10000),
+                 qPrintable(VisibleTexts(dialog).join(u'|')));
       texts << VisibleTexts(dialog);
       if (qobject_cast<QFileDialog*>(dialog)) cut << CutColumns(dialog);
     };
