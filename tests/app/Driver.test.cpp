@@ -50,6 +50,13 @@ private slots:
     QCOMPARE(Js(QStringLiteral("6 * 7")).toInt(), 42);
   }
 
+  // A box that nobody answers is closed at the deadline and fails the test,
+  // instead of holding it in the box's own loop.
+  void unansweredBoxFailsTheTest() {
+    Js(QStringLiteral("alert('Sin respuesta'); 1"), 1000);
+    QVERIFY(!QApplication::activeModalWidget());
+  }
+
   void failedStepEndsTheTest() {
     ZEQ_STEP(HelperThatFails());
     qInfo("went on after the failed step");
@@ -80,13 +87,18 @@ private slots:
     QVERIFY2(child.exitStatus() == QProcess::NormalExit, qPrintable(output));
     QVERIFY2(!shows(QStringLiteral("AddressSanitizer")) && !shows(QStringLiteral("runtime error")),
              qPrintable(output));
-    // Two tests fail, each where it should; the others pass.
-    QVERIFY2(child.exitCode() == 2, qPrintable(output));
+    // Three tests fail, each where it should; the others pass.
+    QVERIFY2(child.exitCode() == 3, qPrintable(output));
     QVERIFY2(shows(QStringLiteral("FAIL!  : FailingSteps::scriptOutlivesItsTimeout() script gave no "
                                   "answer within 200 ms")),
              qPrintable(output));
     QVERIFY2(shows(QStringLiteral("value after the timeout: invalid")), qPrintable(output));
     QVERIFY2(shows(QStringLiteral("PASS   : FailingSteps::lateAnswerIsDropped()")), qPrintable(output));
+    QVERIFY2(shows(QStringLiteral("FAIL!  : FailingSteps::unansweredBoxFailsTheTest() a window nobody "
+                                  "answered (Zadevadizi57: Sin respuesta)")),
+             qPrintable(output));
+    QVERIFY2(!shows(QStringLiteral("FailingSteps::unansweredBoxFailsTheTest() '!QApplication")),
+             qPrintable(output));
     QVERIFY2(shows(QStringLiteral("FAIL!  : FailingSteps::failedStepEndsTheTest() 'false' returned "
                                   "FALSE. (the helper's own check)")),
              qPrintable(output));

@@ -14,10 +14,13 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QLoggingCategory>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWebEnginePage>
 
 #include <functional>
@@ -53,10 +56,32 @@ inline QVariant RunJs(QWebEnginePage* page, const QString& code, int timeout = 1
     answer->value = value;
     answer->done = true;
   });
-  if (QTest::qWaitFor([&] { return answer->done; }, timeout)) return answer->value;
-  FailStep(QStringLiteral("script gave no answer within %1 ms: %2").arg(timeout).arg(code.left(300)),
-           __FILE__, __LINE__);
-  return {};
+  // A window that opens during the wait runs a loop of its own inside it;
+  // one that nobody answers would hold the wait past its deadline. It is
+  // closed then and named in the failure.
+  QString unanswered;
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return;
+    unanswered = modal->windowTitle();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) unanswered += QStringLiteral(": ") + box->text();
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+      dialog->reject();
+    else
+      modal->close();
+  });
+  guard.start(timeout);
+  const bool answered = QTest::qWaitFor([&] { return answer->done; }, timeout);
+  if (!unanswered.isEmpty())
+    FailStep(QStringLiteral("a window nobody answered (%1) held the script: %2")
+                 .arg(unanswered, code.left(300)),
+             __FILE__, __LINE__);
+  else if (!answered)
+    FailStep(QStringLiteral("script gave no answer within %1 ms: %2").arg(timeout).arg(code.left(300)),
+             __FILE__, __LINE__);
+  return answered && unanswered.isEmpty() ? answer->value : QVariant();
 }
 
 // Sends a marker through the page's task queue and waits until it has run:
