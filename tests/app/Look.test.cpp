@@ -231,12 +231,16 @@ private slots:
 
     QStringList texts, cut;
     const auto collect = [&texts, &cut](QWidget* dialog) {
-      // The file list fills in from a thread of its own: read it once the
-      // known folder is listed.
+      // The file list fills in from a thread of its own, and its columns are
+      // fitted to what it lists after that: read it once the known folder is
+      // listed and the columns show it whole, or at the deadline.
       if (qobject_cast<QFileDialog*>(dialog))
-        QVERIFY2(QTest::qWaitFor(
-                     [&] { return VisibleTexts(dialog).contains(QStringLiteral("carpeta")); }, 10000),
-                 qPrintable(VisibleTexts(dialog).join(u'|')));
+        PollUntil(
+            [&] {
+              return VisibleTexts(dialog).contains(QStringLiteral("carpeta")) &&
+                     CutColumns(dialog).isEmpty();
+            },
+            10000);
       texts << VisibleTexts(dialog);
       if (qobject_cast<QFileDialog*>(dialog)) cut << CutColumns(dialog);
     };

@@ -41,24 +41,27 @@ inline bool FailStep(const QString& what, const char* file, int line) {
   return false;
 }
 
-// Runs `code` in the page and returns its result, waiting `timeout` ms at
-// most. A script that takes longer fails the running test and gives an
-// invalid value. The engine still answers later (at the latest when the page
-// goes): the answer lands in state shared with the callback, never in this
+// What the page gave for a script: its value once it answered in time, and
+// the window that held it if one opened that nobody answered.
+struct PageAnswer {
+  bool answered = false;
+  QVariant value;
+  QString unanswered;
+};
+
+// Runs `code` in the page and waits `timeout` ms at most for its answer. The
+// engine still answers a script that took longer (at the latest when the page
+// goes): that answer lands in state shared with the callback, never in this
 // call's stack frame, and is dropped.
-inline QVariant RunJs(QWebEnginePage* page, const QString& code, int timeout = 10000) {
-  struct Answer {
-    QVariant value;
-    bool done = false;
-  };
-  const auto answer = std::make_shared<Answer>();
+inline PageAnswer AskPage(QWebEnginePage* page, const QString& code, int timeout) {
+  const auto answer = std::make_shared<PageAnswer>();
   page->runJavaScript(code, [answer](const QVariant& value) {
     answer->value = value;
-    answer->done = true;
+    answer->answered = true;
   });
   // A window that opens during the wait runs a loop of its own inside it;
   // one that nobody answers would hold the wait past its deadline. It is
-  // closed then and named in the failure.
+  // closed then and named.
   QString unanswered;
   QTimer guard;
   guard.setSingleShot(true);
@@ -73,34 +76,24 @@ inline QVariant RunJs(QWebEnginePage* page, const QString& code, int timeout = 1
       modal->close();
   });
   guard.start(timeout);
-  const bool answered = QTest::qWaitFor([&] { return answer->done; }, timeout);
-  if (!unanswered.isEmpty())
-    FailStep(QStringLiteral("a window nobody answered (%1) held the script: %2")
-                 .arg(unanswered, code.left(300)),
-             __FILE__, __LINE__);
-  else if (!answered)
-    FailStep(QStringLiteral("script gave no answer within %1 ms: %2").arg(timeout).arg(code.left(300)),
-             __FILE__, __LINE__);
-  return answered && unanswered.isEmpty() ? answer->value : QVariant();
+  const bool answered = QTest::qWaitFor([&] { return answer->answered; }, timeout);
+  if (!unanswered.isEmpty()) return {false, {}, unanswered};
+  return answered ? *answer : PageAnswer{};
 }
 
-// Sends a marker through the page's task queue and waits until it has run:
-// whatever the page had queued before it (events, timers due now) has run
-// too, and a box one of them showed has been answered. A marker that never
-// comes back fails the test: the page is held by a box nobody answers.
-inline bool PageCaughtUp(QWebEnginePage* page, int timeout = 10000) {
-  static int marks = 0;
-  const int mark = ++marks;
-  if (!RunJs(page, QStringLiteral("setTimeout(function () { window.zeqCaughtUp = %1; }, 0); 1").arg(mark))
-           .isValid())
-    return false;
-  const bool back = QTest::qWaitFor(
-      [&] {
-        return QTest::currentTestFailed() || RunJs(page, QStringLiteral("window.zeqCaughtUp")).toInt() == mark;
-      },
-      timeout);
-  if (QTest::currentTestFailed()) return false;
-  return back || FailStep(QStringLiteral("the page never ran its marker"), __FILE__, __LINE__);
+// Runs `code` in the page and returns its result, waiting `timeout` ms at
+// most. A script without an answer by then, or held by a window nobody
+// answered, fails the running test and gives an invalid value.
+inline QVariant RunJs(QWebEnginePage* page, const QString& code, int timeout = 10000) {
+  const PageAnswer answer = AskPage(page, code, timeout);
+  if (!answer.unanswered.isEmpty())
+    FailStep(QStringLiteral("a window nobody answered (%1) held the script: %2")
+                 .arg(answer.unanswered, code.left(300)),
+             __FILE__, __LINE__);
+  else if (!answer.answered)
+    FailStep(QStringLiteral("script gave no answer within %1 ms: %2").arg(timeout).arg(code.left(300)),
+             __FILE__, __LINE__);
+  return answer.value;
 }
 
 // What the program logs about the page (the "zeq.page" category, debug
@@ -157,20 +150,51 @@ inline bool PollUntil(const std::function<bool()>& done, int timeout) {
   return QTest::qWaitFor(done, timeout);
 }
 
-// Waits until the page's onload has run: the default dates are filled then.
-// Asks once the view has signalled its load, with a deadline.
+// Sends a marker through the page's task queue and waits until it has run:
+// whatever the page had queued before it (events, timers due now) has run
+// too, and a box one of them showed has been answered. A marker that never
+// comes back fails the test: the page is held by a box nobody answers.
+inline bool PageCaughtUp(QWebEnginePage* page, int timeout = 10000) {
+  static int marks = 0;
+  const int mark = ++marks;
+  if (!RunJs(page, QStringLiteral("setTimeout(function () { window.zeqCaughtUp = %1; }, 0); 1").arg(mark))
+           .isValid())
+    return false;
+  const bool back = QTest::qWaitFor(
+      [&] {
+        return QTest::currentTestFailed() || RunJs(page, QStringLiteral("window.zeqCaughtUp")).toInt() == mark;
+      },
+      timeout);
+  if (QTest::currentTestFailed()) return false;
+  return back || FailStep(QStringLiteral("the page never ran its marker"), __FILE__, __LINE__);
+}
+
+// Waits until the page shows a fresh form: loaded, and its onload has run
+// (the default dates are filled then). A page still loading is waited for
+// on its load signal.
 inline bool WaitForFreshPage(QWebEnginePage* page) {
-  const QDeadlineTimer deadline(15000);
   const QString fresh = QStringLiteral(
       "document.readyState === 'complete' && !!document.C && "
       "document.C.dia5.value !== '' && document.C.c2.value === ''");
-  while (!deadline.hasExpired()) {
-    if (QTest::currentTestFailed()) return false;
-    if (RunJs(page, fresh, int(qMax<qint64>(deadline.remainingTime(), 1))).toBool()) return true;
-    // Not yet: the next answer comes after the load or the page's onload.
-    QTest::qWait(20);
-  }
-  return FailStep(QStringLiteral("the form page did not finish loading"), __FILE__, __LINE__);
+  QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
+  // A page between two documents may never answer: only a window that held
+  // the question fails here.
+  const PageAnswer now = AskPage(page, fresh, 2000);
+  if (!now.unanswered.isEmpty())
+    return FailStep(QStringLiteral("a window nobody answered (%1) held the page").arg(now.unanswered),
+                    __FILE__, __LINE__);
+  if (now.value.toBool()) return true;
+  const auto finished = [&] {
+    for (const QList<QVariant>& load : loaded)
+      if (load.value(0).toBool()) return true;
+    return false;
+  };
+  if (!QTest::qWaitFor(finished, 15000))
+    return FailStep(QStringLiteral("the form page did not finish loading"), __FILE__, __LINE__);
+  // What the onload left queued has run once the page has caught up.
+  if (!PageCaughtUp(page)) return false;
+  return RunJs(page, fresh).toBool() ||
+         FailStep(QStringLiteral("the loaded page is not a fresh form"), __FILE__, __LINE__);
 }
 
 // New, waiting for the load of the fresh page that takes the place of the
