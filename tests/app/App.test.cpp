@@ -186,8 +186,6 @@ private:
         .toStringList();
   }
 
-  void NewForm() { QVERIFY(::NewForm(Frame())); }
-
   // Marks the loaded page; a reload loses the mark.
   void MarkPage() { Js(QStringLiteral("window.zeqMarca = 7; document.C.c3.value = 'Sin cambios'")); }
   bool PageStillMarked() {
@@ -632,7 +630,7 @@ private slots:
   void reopenRoundTrip() {
     QFETCH(QStringList, typing);
     QFETCH(bool, viaCopy);
-    NewForm();
+    ZEQ_STEP(NewForm());
     for (int i = 0; i + 1 < typing.size(); i += 2) TypeInto(typing[i], typing[i + 1]);
     const QStringList typed = FormValues();
 
@@ -645,7 +643,7 @@ private slots:
     QVERIFY(!firstDocument.isEmpty());
     const QString recordedCopy = View()->Output().m_cadenahtml;
 
-    NewForm();
+    ZEQ_STEP(NewForm());
     ModalScript open;
     CShownDialog shown;
     open.Then(AnswerOpen(viaCopy ? first + QStringLiteral(".htm") : first, &shown));

@@ -246,11 +246,11 @@ private slots:
     };
 
     // The Open dialog of Ctrl+O.
-    WithDialog([&] { Frame()->Action(C::FileOpen)->trigger(); },
+    ZEQ_STEP(WithDialog([&] { Frame()->Action(C::FileOpen)->trigger(); },
                [&](QWidget* dialog) {
                  collect(dialog);
                  QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
-               });
+               }));
     QVERIFY(texts.contains(QStringLiteral("carpeta")));
     const int openTexts = texts.size();
 
@@ -296,11 +296,11 @@ private slots:
     QVERIFY(QTest::qWaitFor([&] { return print.Done(); }, 15000));
 
     // The print preview.
-    WithDialog([&] { Frame()->Action(C::FilePrintPreview)->trigger(); },
+    ZEQ_STEP(WithDialog([&] { Frame()->Action(C::FilePrintPreview)->trigger(); },
                [&](QWidget* dialog) {
                  collect(dialog);
                  QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
-               });
+               }));
     QDir::setCurrent(workingFolder);
     // The picker's title is the program's own text, as it has always been.
     texts.removeAll(QStringLiteral("Seleccione un folder"));

@@ -312,6 +312,9 @@ private slots:
   // A script that calls in a loop gets one request at a time, each ended
   // before the next starts, and the program stays alive.
   void callsInALoopOpenOneDialogAtATime() {
+    // The longest test: the suite can leave it to a run of its own beside it.
+    if (qEnvironmentVariableIsSet("ZEQ_LOOP_ON_ITS_OWN"))
+      QSKIP("runs on its own, as desktop_loop_test");
     ShownWindows<CDirectorioDestinoDlg> dialogs;
     dialogs.onShow = [](CDirectorioDestinoDlg* dialog) {
       QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
