@@ -13,7 +13,6 @@
 #include "Zadevadizi57View.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDialog>
 #include <QLoggingCategory>
 #include <QMessageBox>
