@@ -186,8 +186,6 @@ private:
         .toStringList();
   }
 
-  void NewForm() { QVERIFY(::NewForm(Frame())); }
-
   // Marks the loaded page; a reload loses the mark.
   void MarkPage() { Js(QStringLiteral("window.zeqMarca = 7; document.C.c3.value = 'Sin cambios'")); }
   bool PageStillMarked() {
@@ -279,7 +277,8 @@ private slots:
              QStringLiteral("TypeError"));
     QCOMPARE(outcome("window.external.GeneraArchivo('a', 'b', 'c', null)"),
              QStringLiteral("TypeError"));
-    QTest::qWait(500);
+    // Each call holds its script until the program has answered it: a call
+    // that reached the program has been answered by now.
     QCOMPARE(none.Answered(), 0);
     QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(View()->Output().m_nitcontribuyente, QString());
@@ -309,8 +308,8 @@ private slots:
     TypeInto("c2", QStringLiteral("1234567-8"));  // wrong check digit
     QVERIFY(QTest::qWaitFor([&] { return script.Answered() >= 1; }, 5000));
     // The page puts the cursor back into the field after its alert: it is not
-    // left again, so the box comes once.
-    QTest::qWait(500);
+    // left again, so the box comes once: a second would hold the page's marker.
+    QVERIFY(PageCaughtUp());
     QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(script.Answered(), 1);
     QCOMPARE(caption, QStringLiteral("Zadevadizi57"));
@@ -345,17 +344,19 @@ private slots:
 
   void navigationStaysOnTheEmbeddedPage() {
     const QString serial = Serial();
-    Js(QStringLiteral("window.open('https://example.com/')"));
-    Js(QStringLiteral("location.href = 'file:///etc/hostname'"));
-    QTest::qWait(500);
+    PageLog log;
+    ZEQ_STEP(Js(QStringLiteral("window.open('https://example.com/')")));
+    ZEQ_STEP(Js(QStringLiteral("location.href = 'file:///etc/hostname'")));
+    // The program records its answer to the page's request.
+    QVERIFY(log.WaitFor(QStringLiteral("navigation refused: file:///etc/hostname")));
     QCOMPARE(View()->url(), FormPageUrl());
     QCOMPARE(Serial(), serial);  // the same page, not reloaded
   }
 
   void generateWritesTheSealedFileAndTheCopyThenReplacesThem() {
-    TypeInto("c2", kTaxpayerTyped);
-    TypeInto("c3", kName);
-    TypeInto("c4", kAccountant);
+    ZEQ_STEP(TypeInto("c2", kTaxpayerTyped));
+    ZEQ_STEP(TypeInto("c3", kName));
+    ZEQ_STEP(TypeInto("c4", kAccountant));
     QCOMPARE(Js("document.C.c2.value").toString(), kTaxpayer);
     const QString serial = Serial();
 
@@ -363,7 +364,7 @@ private slots:
     QString caption, text;
     script.Then(AnswerFolder(m_out.path()));
     script.Then(Acknowledge(&caption, &text));
-    Generate(script);
+    ZEQ_STEP(Generate(script));
 
     const QString folder = m_out.path() + QLatin1Char('/') + kTaxpayer + QStringLiteral("/57");
     const QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
@@ -393,11 +394,11 @@ private slots:
     QVERIFY(copy.contains("Jos\xe9 N\xfa\xf1" "ez"));
 
     // A second press on the same page replaces the same two files.
-    TypeInto("c3", QStringLiteral("Otra Razón"));
+    ZEQ_STEP(TypeInto("c3", QStringLiteral("Otra Razón")));
     ModalScript again;
     again.Then(AnswerFolder(m_out.path()));
     again.Then(Acknowledge(nullptr, nullptr));
-    Generate(again);
+    ZEQ_STEP(Generate(again));
     QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), files);
     QVERIFY(ReadAll(sealedPath + QStringLiteral(".htm")).contains("Otra Raz\xf3n"));
     QVERIFY(ReadAll(sealedPath) != sealed);
@@ -406,8 +407,7 @@ private slots:
     const QByteArray before = ReadAll(sealedPath);
     ModalScript cancelled;
     cancelled.Then(AnswerFolder(QString()));
-    Generate(cancelled);
-    QTest::qWait(300);
+    ZEQ_STEP(Generate(cancelled));
     QCOMPARE(cancelled.Answered(), 1);
     QCOMPARE(ReadAll(sealedPath), before);
     QCOMPARE(FilesUnder(m_out.path()).size(), 2);
@@ -422,7 +422,7 @@ private slots:
     QVERIFY(Js("window.scrollTo(0, document.body.scrollHeight); window.scrollY").toInt() > 0);
     Frame()->Action(C::FileNew)->trigger();
     QVERIFY(WaitForFreshPage());
-    QTest::qWait(300);
+    QVERIFY(PageCaughtUp());
     QCOMPARE(Js("window.scrollY").toInt(), 0);
     QCOMPARE(Js("document.C.c4.value").toString(), QString());
     QCOMPARE(Frame()->windowTitle(), QStringLiteral("Velnor Zudir - Zadevadizi57"));
@@ -430,7 +430,7 @@ private slots:
     // Saved with the key the menu shows as well as with Ctrl+S.
     for (const auto key : {Qt::Key_G, Qt::Key_S}) {
       QVERIFY(QFile::remove(copyPath));
-      PressKey(key, Qt::ControlModifier);
+      ZEQ_STEP(PressKey(key, Qt::ControlModifier));
       QVERIFY(QTest::qWaitFor([&] { return QFile::exists(copyPath); }, 5000));
       QCOMPARE(ReadAll(copyPath), copy);
       QCOMPARE(Frame()->MessagePaneText(),
@@ -439,7 +439,7 @@ private slots:
   }
 
   void printWritesThePageWithItsTypedValuesToPdf() {
-    TypeInto("c3", QStringLiteral("Impresa Ejemplar"));
+    ZEQ_STEP(TypeInto("c3", QStringLiteral("Impresa Ejemplar")));
     const QString pdf = m_out.filePath(QStringLiteral("formulario.pdf"));
     QSignalSpy finished(View(), &CZadevadizi57View::printDone);
 
@@ -453,7 +453,7 @@ private slots:
       QMetaObject::invokeMethod(dialog, "accept");
     });
     // The key the menu shows for Print.
-    PressKey(Qt::Key_I, Qt::ControlModifier);
+    ZEQ_STEP(PressKey(Qt::Key_I, Qt::ControlModifier));
     QVERIFY(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 30000));
     QCOMPARE(finished.first().first().toBool(), true);
 
@@ -475,19 +475,19 @@ private slots:
       printDialog = dialog->findChild<QComboBox*>(QStringLiteral("printers")) != nullptr;
       QMetaObject::invokeMethod(dialog, "reject");
     });
-    PressKey(Qt::Key_P, Qt::ControlModifier);
+    ZEQ_STEP(PressKey(Qt::Key_P, Qt::ControlModifier));
     QVERIFY(QTest::qWaitFor([&] { return script.Done(); }, 10000));
     QVERIFY(printDialog);
 
     const QString title = Frame()->windowTitle();
-    PressKey(Qt::Key_F6);
-    PressKey(Qt::Key_F6, Qt::ShiftModifier);
+    ZEQ_STEP(PressKey(Qt::Key_F6));
+    ZEQ_STEP(PressKey(Qt::Key_F6, Qt::ShiftModifier));
     QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(Frame()->windowTitle(), title);
   }
 
   void clipboardAndUndoKeysReachThePageFields() {
-    TypeInto("c3", QStringLiteral("Copiado"));
+    ZEQ_STEP(TypeInto("c3", QStringLiteral("Copiado")));
     const QString all = QStringLiteral("document.C.c3.focus(); document.C.c3.select();");
     const QString end = QStringLiteral("document.C.c3.focus(); document.C.c3.setSelectionRange(99, 99);");
     const struct {
@@ -507,7 +507,7 @@ private slots:
     };
     for (const auto& step : steps) {
       Js(step.before);
-      PressKey(step.key, step.modifiers);
+      ZEQ_STEP(PressKey(step.key, step.modifiers));
       QVERIFY2(QTest::qWaitFor(
                    [&] { return Js("document.C.c3.value").toString() == step.value; }, 5000),
                qPrintable(QKeySequence(step.key | step.modifiers).toString()));
@@ -574,7 +574,7 @@ private slots:
     QVERIFY(make.open(QIODevice::WriteOnly));
     make.write("no se lee");
     make.close();
-    TypeInto("c2", kTaxpayerTyped);
+    ZEQ_STEP(TypeInto("c2", kTaxpayerTyped));
 
     ModalScript open;
     QString filter;
@@ -589,7 +589,7 @@ private slots:
       name->setText(file);
       QTest::keyClick(name, Qt::Key_Return);
     });
-    PressKey(Qt::Key_O, Qt::ControlModifier);
+    ZEQ_STEP(PressKey(Qt::Key_O, Qt::ControlModifier));
     QVERIFY(QTest::qWaitFor([&] { return open.Done(); }, 10000));
     QCOMPARE(filter, QStringLiteral("Todos los archivos (*.*)"));
     QVERIFY(WaitForFreshPage());
@@ -630,24 +630,24 @@ private slots:
   void reopenRoundTrip() {
     QFETCH(QStringList, typing);
     QFETCH(bool, viaCopy);
-    NewForm();
+    ZEQ_STEP(NewForm());
     for (int i = 0; i + 1 < typing.size(); i += 2) TypeInto(typing[i], typing[i + 1]);
     const QStringList typed = FormValues();
 
     ModalScript generate;
     generate.Then(AnswerFolder(m_out.path()));
     generate.Then(Acknowledge(nullptr, nullptr));
-    Generate(generate);
+    ZEQ_STEP(Generate(generate));
     const QString first = View()->Output().m_archivo;
     const QByteArray firstDocument = Unseal(first);
     QVERIFY(!firstDocument.isEmpty());
     const QString recordedCopy = View()->Output().m_cadenahtml;
 
-    NewForm();
+    ZEQ_STEP(NewForm());
     ModalScript open;
     CShownDialog shown;
     open.Then(AnswerOpen(viaCopy ? first + QStringLiteral(".htm") : first, &shown));
-    PressKey(Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    ZEQ_STEP(PressKey(Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier));
     QVERIFY(QTest::qWaitFor([&] { return open.Done(); }, 10000));
     QCOMPARE(shown.title, QStringLiteral("Abrir declaración"));
     QCOMPARE(shown.folder, QFileInfo(first).absolutePath());  // where it was just generated
@@ -663,7 +663,7 @@ private slots:
     ModalScript again;
     again.Then(AnswerFolder(m_out.path()));
     again.Then(Acknowledge(nullptr, nullptr));
-    Generate(again);
+    ZEQ_STEP(Generate(again));
     const auto withoutSerial = [](const QByteArray& document) {
       return QString::fromLatin1(document).replace(
           QRegularExpression(QStringLiteral("^ <FORMULARIO NUMERO=\"\\d{8}\">")), QString());
@@ -737,7 +737,7 @@ private slots:
                qPrintable(QString::fromLatin1(c.name) + QStringLiteral(": ") + text));
       QVERIFY(plain);
       QCOMPARE(owner, static_cast<QWidget*>(View()));
-      QTest::qWait(200);
+      QVERIFY(PageCaughtUp());
       QVERIFY2(PageStillMarked(), c.name);
       QCOMPARE(Frame()->windowTitle(), title);
     }
@@ -771,7 +771,8 @@ private slots:
     QCOMPARE(Js("[document.C.dia5.value, document.C.c5.value, document.C.dia7.value, "
                 "document.C.c7.value].join('|')").toString(),
              QStringLiteral("|||</script>"));
-    QTest::qWait(500);
+    // An alert from the texts would hold the page's marker.
+    QVERIFY(PageCaughtUp());
     QCOMPARE(none.Answered(), 0);  // no alert ran
     QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(Js("[document.title, document.scripts.length, document.images.length].join('|')")
@@ -850,7 +851,7 @@ private slots:
   }
 
   void exitClosesWithoutAQuestion() {
-    TypeInto("c3", QStringLiteral("Sin guardar"));
+    ZEQ_STEP(TypeInto("c3", QStringLiteral("Sin guardar")));
     Frame()->Action(C::AppExit)->trigger();
     QVERIFY(QTest::qWaitFor([&] { return !Frame()->isVisible(); }, 5000));
     QVERIFY(!QApplication::activeModalWidget());

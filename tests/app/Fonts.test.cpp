@@ -28,8 +28,13 @@ class FontsTest : public ProgramTest {
   // Part of the view, given in CSS pixels as [left, top, width, height].
   QImage Shown(const QVariantList& box) {
     if (box.size() != 4) return QImage();
-    // A few frames later the new text is on the screen.
-    QTest::qWait(300);
+    // The page has drawn the new text once two animation frames have passed:
+    // the first paints it, the second starts after that paint went out.
+    if (!Js(QStringLiteral("window.zeqDrawn = false; requestAnimationFrame(function () {"
+                           " requestAnimationFrame(function () { window.zeqDrawn = true; }); }); 1"))
+             .isValid() ||
+        !QTest::qWaitFor([&] { return Js(QStringLiteral("window.zeqDrawn")).toBool(); }, 10000))
+      return QImage();
     const QImage shown = View()->grab().toImage();
     const qreal ratio = shown.devicePixelRatio();
     return shown.copy(qRound(box[0].toDouble() * ratio), qRound(box[1].toDouble() * ratio),

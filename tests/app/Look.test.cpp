@@ -233,18 +233,26 @@ private slots:
 
     QStringList texts, cut;
     const auto collect = [&texts, &cut](QWidget* dialog) {
-      // Let the file list fill in before it is read.
-      QTest::qWait(500);
+      // The file list fills in from a thread of its own, and its columns are
+      // fitted to what it lists after that: read it once the known folder is
+      // listed and the columns show it whole, or at the deadline.
+      if (qobject_cast<QFileDialog*>(dialog))
+        PollUntil(
+            [&] {
+              return VisibleTexts(dialog).contains(QStringLiteral("carpeta")) &&
+                     CutColumns(dialog).isEmpty();
+            },
+            10000);
       texts << VisibleTexts(dialog);
       if (qobject_cast<QFileDialog*>(dialog)) cut << CutColumns(dialog);
     };
 
     // The Open dialog of Ctrl+O.
-    WithDialog([&] { Frame()->Action(C::FileOpen)->trigger(); },
+    ZEQ_STEP(WithDialog([&] { Frame()->Action(C::FileOpen)->trigger(); },
                [&](QWidget* dialog) {
                  collect(dialog);
                  QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
-               });
+               }));
     QVERIFY(texts.contains(QStringLiteral("carpeta")));
     const int openTexts = texts.size();
 
@@ -290,11 +298,11 @@ private slots:
     QVERIFY(QTest::qWaitFor([&] { return print.Done(); }, 15000));
 
     // The print preview.
-    WithDialog([&] { Frame()->Action(C::FilePrintPreview)->trigger(); },
+    ZEQ_STEP(WithDialog([&] { Frame()->Action(C::FilePrintPreview)->trigger(); },
                [&](QWidget* dialog) {
                  collect(dialog);
                  QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
-               });
+               }));
     QDir::setCurrent(workingFolder);
     // The picker's title is the program's own text, as it has always been.
     texts.removeAll(QStringLiteral("Seleccione un folder"));

@@ -2,6 +2,7 @@
 // activation and stacking of windows, driven with real key and mouse events
 // (xdotool, through the X server) as a user would.
 #include "AppDriver.h"
+#include "XInput.h"
 #include "DeclarationOutput.h"
 
 #include "DirectorioDestinoDlg.h"
@@ -31,14 +32,6 @@ namespace {
 const QString kTaxpayer = QStringLiteral("12345679");
 const QString kAccountant = QStringLiteral("98765434");
 const QString kOtherAccountant = QStringLiteral("98765442");
-
-// Real input through the X server, to whichever window has the focus.
-void Xdo(const QStringList& arguments) {
-  QProcess xdotool;
-  xdotool.start(QStringLiteral("xdotool"), arguments);
-  QVERIFY2(xdotool.waitForFinished(10000) && xdotool.exitCode() == 0,
-           qPrintable(arguments.join(u' ')));
-}
 
 // Presses `key` (several keys apart by blanks) in `window` once the window
 // manager has made it the active window. Runs from inside the window's own
@@ -109,13 +102,13 @@ class DesktopTest : public QObject {
             .toList();
     QCOMPARE(box.size(), 2);
     const QPoint at = View()->mapToGlobal(QPoint(int(box[0].toDouble()), int(box[1].toDouble())));
-    Xdo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-         QStringLiteral("click"), QStringLiteral("1")});
+    QVERIFY(Xdo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+         QStringLiteral("click"), QStringLiteral("1")}));
   }
 
   // Clicks into a field of the page and waits until it has the focus.
   void ClickInto(const QString& field) {
-    ClickOn(field);
+    ZEQ_STEP(ClickOn(field));
     QVERIFY(QTest::qWaitFor(
         [&] { return Js(QStringLiteral("document.activeElement.name")).toString() == field; },
         15000));
@@ -161,7 +154,8 @@ private slots:
     QFETCH(QString, error);
     // The accountants' rules compare with the taxpayer's NIT.
     if (field != QLatin1String("c2"))
-      Js(QStringLiteral("document.C.c2.value = '%1'").arg(kTaxpayer));
+      ZEQ_STEP(Js(QStringLiteral("document.C.c2.value = '%1'").arg(kTaxpayer)));
+    QVERIFY(PageMarker::Install(m_driver));
     ShownWindows<QMessageBox> boxes;
     QString text;
     bool neverActive = false;
@@ -170,16 +164,17 @@ private slots:
       PressWhenActive(box, QStringLiteral("Return"), &neverActive);  // "Aceptar"
     };
 
-    ClickInto(field);
-    Xdo({QStringLiteral("type"), wrong});
-    Xdo({QStringLiteral("key"), QStringLiteral("Tab")});
+    ZEQ_STEP(ClickInto(field));
+    QVERIFY(Xdo({QStringLiteral("type"), wrong}));
+    QVERIFY(Xdo({QStringLiteral("key"), QStringLiteral("Tab")}));
     QVERIFY(QTest::qWaitFor([&] { return boxes.shown > 0 && !QApplication::activeModalWidget(); }, 30000));
     QVERIFY(!neverActive);
     QVERIFY2(text.startsWith(error), qPrintable(text));
-    QTest::qWait(1000);
+    QVERIFY(QTest::qWaitFor([&] { return Frame()->isActiveWindow(); }, 10000));
+    // A second box would come before the page takes the marker.
+    QVERIFY(PageMarker::SendAndWait(m_driver));
     QCOMPARE(boxes.shown, 1);
     QVERIFY(!QApplication::activeModalWidget());
-    QVERIFY(QTest::qWaitFor([&] { return Frame()->isActiveWindow(); }, 10000));
     QCOMPARE(Js(QStringLiteral("[document.hasFocus(), document.activeElement.name,"
                                " document.activeElement.selectionStart,"
                                " document.activeElement.selectionEnd,"
@@ -188,9 +183,9 @@ private slots:
              QStringLiteral("true %1 0 %2 %2").arg(field).arg(wrong.size()));
 
     // What is typed replaces the selected text; leaving the field is quiet.
-    Xdo({QStringLiteral("type"), corrected});
-    Xdo({QStringLiteral("key"), QStringLiteral("Tab")});
-    QTest::qWait(1000);
+    QVERIFY(Xdo({QStringLiteral("type"), corrected}));
+    QVERIFY(Xdo({QStringLiteral("key"), QStringLiteral("Tab")}));
+    QVERIFY(PageMarker::SendAndWait(m_driver));
     QCOMPARE(boxes.shown, 1);
     QCOMPARE(Js(QStringLiteral("document.C.%1.value").arg(field)).toString(), corrected);
     QVERIFY(Js(QStringLiteral("document.activeElement.name")).toString() != field);
@@ -211,8 +206,9 @@ private slots:
     QFETCH(QString, field);
     const QString wrong = QStringLiteral("11111118");
     QTemporaryDir out;
-    Js(QStringLiteral("document.C.c2.value = '%1'; document.C.c6.value = '%2'; 1")
-           .arg(kTaxpayer, kOtherAccountant));
+    ZEQ_STEP(Js(QStringLiteral("document.C.c2.value = '%1'; document.C.c6.value = '%2'; 1")
+                    .arg(kTaxpayer, kOtherAccountant)));
+    QVERIFY(PageMarker::Install(m_driver));
     ShownWindows<QMessageBox> boxes;
     QStringList texts;
     boxes.onShow = [&](QMessageBox* box) {
@@ -231,27 +227,29 @@ private slots:
       return QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     };
 
-    ClickInto(field);
-    Xdo({QStringLiteral("key"), QStringLiteral("ctrl+a")});
-    Xdo({QStringLiteral("type"), wrong});
-    ClickOn(QStringLiteral("validar"));
+    ZEQ_STEP(ClickInto(field));
+    QVERIFY(Xdo({QStringLiteral("key"), QStringLiteral("ctrl+a")}));
+    QVERIFY(Xdo({QStringLiteral("type"), wrong}));
+    ZEQ_STEP(ClickOn(QStringLiteral("validar")));
     QVERIFY(QTest::qWaitFor([&] { return boxes.shown > 0 && !QApplication::activeModalWidget(); }, 30000));
-    QTest::qWait(2000);
+    QVERIFY(QTest::qWaitFor([&] { return Frame()->isActiveWindow(); }, 10000));
+    // What the rest of the click does comes before the page takes the marker.
+    QVERIFY(PageMarker::SendAndWait(m_driver));
     QCOMPARE(boxes.shown, 1);
     QVERIFY2(texts.value(0).contains(QStringLiteral("dígito verificador inválido")),
              qPrintable(texts.join(u'|')));
     QCOMPARE(folders.shown, 0);
     QCOMPARE(written(), QStringList());
-    QVERIFY(QTest::qWaitFor([&] { return Frame()->isActiveWindow(); }, 10000));
     QCOMPARE(Js(QStringLiteral("[document.activeElement.name, document.activeElement.selectionStart,"
                                " document.activeElement.selectionEnd].join(' ')"))
                  .toString(),
              QStringLiteral("%1 0 %2").arg(field).arg(wrong.size()));
 
-    Xdo({QStringLiteral("type"), field == QLatin1String("c2") ? kTaxpayer : kAccountant});
-    ClickOn(QStringLiteral("validar"));
+    QVERIFY(Xdo({QStringLiteral("type"), field == QLatin1String("c2") ? kTaxpayer : kAccountant}));
+    ZEQ_STEP(ClickOn(QStringLiteral("validar")));
     QVERIFY(QTest::qWaitFor([&] { return boxes.shown == 2 && !QApplication::activeModalWidget(); }, 30000));
-    QTest::qWait(1000);
+    QVERIFY(QTest::qWaitFor([&] { return Frame()->isActiveWindow(); }, 10000));
+    QVERIFY(PageMarker::SendAndWait(m_driver));
     QCOMPARE(folders.shown, 1);
     QCOMPARE(boxes.shown, 2);
     QVERIFY2(View()->Output().m_archivo.startsWith(out.path() + u'/'),
@@ -262,14 +260,15 @@ private slots:
   // Leaving a wrong NIT with Tab and Shift+Tab, again and again: each time
   // exactly one box, and the cursor back in the field.
   void everyTabFromARefusedNitShowsOneBox() {
-    Js(QStringLiteral("document.C.c2.value = '%1'; 1").arg(kTaxpayer));
+    ZEQ_STEP(Js(QStringLiteral("document.C.c2.value = '%1'; 1").arg(kTaxpayer)));
+    QVERIFY(PageMarker::Install(m_driver));
     ShownWindows<QMessageBox> boxes;
     boxes.onShow = [&](QMessageBox* box) { PressWhenActive(box, QStringLiteral("Return")); };
-    ClickInto(QStringLiteral("c6"));
-    Xdo({QStringLiteral("type"), QStringLiteral("18")});
+    ZEQ_STEP(ClickInto(QStringLiteral("c6")));
+    QVERIFY(Xdo({QStringLiteral("type"), QStringLiteral("18")}));
     const int tries = 100;
     for (int i = 0; i < tries; ++i) {
-      Xdo({QStringLiteral("key"), i % 2 ? QStringLiteral("shift+Tab") : QStringLiteral("Tab")});
+      QVERIFY(Xdo({QStringLiteral("key"), i % 2 ? QStringLiteral("shift+Tab") : QStringLiteral("Tab")}));
       QVERIFY2(QTest::qWaitFor(
                    [&] {
                      return boxes.shown > i && !QApplication::activeModalWidget() &&
@@ -279,7 +278,7 @@ private slots:
                    },
                    30000),
                qPrintable(QStringLiteral("try %1").arg(i)));
-      QTest::qWait(200);
+      QVERIFY2(PageMarker::SendAndWait(m_driver), qPrintable(QStringLiteral("try %1").arg(i)));
       QVERIFY2(boxes.shown == i + 1 && !QApplication::activeModalWidget(),
                qPrintable(QStringLiteral("try %1: %2 boxes").arg(i).arg(boxes.shown)));
     }
@@ -508,6 +507,9 @@ private slots:
   // A script that calls in a loop gets one request at a time, each ended
   // before the next starts, and the program stays alive.
   void callsInALoopOpenOneDialogAtATime() {
+    // The longest test: the suite can leave it to a run of its own beside it.
+    if (qEnvironmentVariableIsSet("ZEQ_LOOP_ON_ITS_OWN"))
+      QSKIP("runs on its own, as desktop_loop_test");
     ShownWindows<CDirectorioDestinoDlg> dialogs;
     dialogs.onShow = [](CDirectorioDestinoDlg* dialog) {
       QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
@@ -566,7 +568,7 @@ private slots:
       });
       poll->start(25);
     };
-    Xdo({QStringLiteral("key"), QStringLiteral("ctrl+shift+o")});
+    QVERIFY(Xdo({QStringLiteral("key"), QStringLiteral("ctrl+shift+o")}));
     QVERIFY(QTest::qWaitFor(
         [&] { return Js(QStringLiteral("document.C.c2.value")).toString() == kTaxpayer; }, 20000));
     QCOMPARE(opens.shown, 1);
@@ -592,9 +594,9 @@ private slots:
     };
     const auto doubleClickTitleBar = [&] {
       const QPoint at = onTitleBar();
-      Xdo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-           QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
-           QStringLiteral("1")});
+      return Xdo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                  QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                  QStringLiteral("1")});
     };
     QVERIFY2(Frame()->frameGeometry().contains(area.center()) &&
                  Frame()->geometry().width() >= area.width() * 9 / 10,
@@ -604,14 +606,18 @@ private slots:
                             .arg(Frame()->geometry().width())
                             .arg(Frame()->geometry().height())));
 
-    doubleClickTitleBar();
+    QVERIFY(doubleClickTitleBar());
     QVERIFY(QTest::qWaitFor([&] { return !Frame()->isMaximized(); }, 10000));
-    // The window manager moves and sizes it in more than one step.
+    // The window manager moves and sizes it in more than one step: wait for
+    // a frame inside the working area and centred on it, within a deadline.
     QRect frame;
-    for (int tries = 0; tries < 50 && Frame()->frameGeometry() != frame; ++tries) {
+    const auto settled = [&] {
       frame = Frame()->frameGeometry();
-      QTest::qWait(200);
-    }
+      const QPoint off = frame.center() - area.center();
+      return area.contains(frame) && frame.width() < area.width() && frame.height() < area.height() &&
+             qAbs(off.x()) <= 16 && qAbs(off.y()) <= 32;
+    };
+    PollUntil(settled, 10000);
     const QString shown = QStringLiteral("frame %1,%2 %3x%4 in %5,%6 %7x%8")
                               .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
                               .arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height());
@@ -632,7 +638,7 @@ private slots:
     const QRegularExpressionMatch y = corner.match(info);
     QVERIFY2(y.hasMatch() && y.captured(1).toInt() >= area.top(), qPrintable(info));
 
-    doubleClickTitleBar();
+    QVERIFY(doubleClickTitleBar());
     QVERIFY(QTest::qWaitFor([&] { return Frame()->isMaximized(); }, 10000));
     QVERIFY(QTest::qWaitFor([&] { return Frame()->geometry().width() >= area.width() * 9 / 10; }, 10000));
   }
@@ -642,6 +648,8 @@ private slots:
   void messagePaneTextsStartAtOneLeftEdge() {
     // The first column of dark pixels in the left half of the status bar.
     const auto textLeft = [&] {
+      // The pane lays its label out again after a change of text.
+      QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
       const QImage image = Frame()->statusBar()->grab().toImage();
       for (int x = 0; x < image.width() / 2; ++x)
         for (int y = 0; y < image.height(); ++y)
@@ -649,20 +657,18 @@ private slots:
       return -1;
     };
     const auto at = [](const QPoint& point) {
-      Xdo({QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y())});
+      return Xdo({QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y())});
     };
     QWidget* button = Frame()->ToolBar()->widgetForAction(Frame()->Action(CMainFrame::Command::FileNew));
     QVERIFY(button);
-    at(View()->mapToGlobal(View()->rect().center()));
+    QVERIFY(at(View()->mapToGlobal(View()->rect().center())));
     QVERIFY(QTest::qWaitFor([&] { return Frame()->MessagePaneText() == QStringLiteral("Preparado"); }, 10000));
-    QTest::qWait(200);
     const int idle = textLeft();
-    at(button->mapToGlobal(button->rect().center()));
+    QVERIFY(at(button->mapToGlobal(button->rect().center())));
     QVERIFY(QTest::qWaitFor(
         [&] { return Frame()->MessagePaneText() == QStringLiteral("Crea un nuevo documento"); }, 10000));
-    QTest::qWait(200);
     const int prompt = textLeft();
-    at(View()->mapToGlobal(View()->rect().center()));
+    QVERIFY(at(View()->mapToGlobal(View()->rect().center())));
     QVERIFY(idle > 0);
     QCOMPARE(prompt, idle);
   }

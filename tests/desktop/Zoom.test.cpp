@@ -3,6 +3,7 @@
 // reopened declaration, and a printout that still fits one page.
 #include "AppDriver.h"
 #include "PageZoom.h"
+#include "XInput.h"
 
 #include <QPrinter>
 #include <QProcess>
@@ -14,20 +15,12 @@
 
 #include <memory>
 
-namespace {
-void Xdo(const QStringList& arguments) {
-  QProcess xdotool;
-  xdotool.start(QStringLiteral("xdotool"), arguments);
-  QVERIFY2(xdotool.waitForFinished(10000) && xdotool.exitCode() == 0,
-           qPrintable(arguments.join(u' ')));
-}
-}  // namespace
-
 class ZoomTest : public QObject {
   Q_OBJECT
 
   AppDriver m_driver;
   QTemporaryDir m_out;
+  ProgramMarker m_marker;
 
   CMainFrame* Frame() { return m_driver.Frame(); }
   CZadevadizi57View* View() { return m_driver.View(); }
@@ -36,11 +29,12 @@ class ZoomTest : public QObject {
   double CssWidth() { return m_driver.Js(QStringLiteral("window.innerWidth")).toDouble(); }
 
   // Presses keys in the program's window and waits for the zoom to become
-  // `percent`. A press at either end changes nothing, so the keys are first
-  // given time to arrive: they must not land in the next test.
+  // `percent`. A press at either end changes nothing, so a marker sent after
+  // the keys shows that they have arrived: they must not land in the next
+  // test.
   bool PressFor(const QString& keys, int percent) {
-    Xdo({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
-    QTest::qWait(300);
+    if (!Xdo({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys}) || !m_marker.SendAndWait())
+      return false;
     return QTest::qWaitFor([&] { return View()->Zoom().Percent() == percent; }, 5000);
   }
 
@@ -117,16 +111,18 @@ private slots:
   // Turns the wheel one notch (button 4 up, 5 down) with Ctrl held and waits
   // for the zoom to become `percent`.
   bool CtrlWheel(const QString& button, int percent) {
-    Xdo({QStringLiteral("keydown"), QStringLiteral("ctrl"), QStringLiteral("click"), button,
-         QStringLiteral("keyup"), QStringLiteral("ctrl")});
-    QTest::qWait(300);  // a second step would show by now
+    if (!Xdo({QStringLiteral("keydown"), QStringLiteral("ctrl"), QStringLiteral("click"), button,
+              QStringLiteral("keyup"), QStringLiteral("ctrl")}))
+      return false;
+    // A second step for the notch would have come before the marker.
+    if (!m_marker.SendAndWait()) return false;
     return QTest::qWaitFor([&] { return View()->Zoom().Percent() == percent; }, 5000);
   }
 
   // Ctrl with the wheel takes the same steps, a notch a step.
   void ctrlWheelTakesTheSameSteps() {
     const QPoint centre = View()->mapToGlobal(View()->rect().center());
-    Xdo({QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y())});
+    QVERIFY(Xdo({QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y())}));
     const double normal = CssWidth();
     QVERIFY2(CtrlWheel(QStringLiteral("4"), 110), qPrintable(QString::number(View()->Zoom().Percent())));
     QVERIFY(CtrlWheel(QStringLiteral("4"), 125));
@@ -135,8 +131,8 @@ private slots:
     QVERIFY(PressFor(QStringLiteral("ctrl+0"), 100));
     QVERIFY(WidthIs(normal, 100));
     // Without Ctrl the wheel scrolls the page and leaves the zoom alone.
-    Xdo({QStringLiteral("click"), QStringLiteral("5")});
-    QTest::qWait(300);
+    QVERIFY(Xdo({QStringLiteral("click"), QStringLiteral("5")}));
+    QVERIFY(m_marker.SendAndWait());
     QCOMPARE(View()->Zoom().Percent(), 100);
   }
 
@@ -157,12 +153,12 @@ private slots:
 
   // Printing fits the form to the paper whatever the zoom on the screen.
   void printAfterZoomingIsOnePage() {
-    for (int i = 0; i < 7; ++i) Xdo({QStringLiteral("key"), QStringLiteral("ctrl+plus")});
-    QTest::qWait(300);
+    for (int i = 0; i < 7; ++i) QVERIFY(Xdo({QStringLiteral("key"), QStringLiteral("ctrl+plus")}));
+    QVERIFY(m_marker.SendAndWait());
     QVERIFY(QTest::qWaitFor([&] { return View()->Zoom().Percent() == 300; }, 5000));
     QCOMPARE(PrintedPages(), 1);
-    for (int i = 0; i < 12; ++i) Xdo({QStringLiteral("key"), QStringLiteral("ctrl+minus")});
-    QTest::qWait(300);
+    for (int i = 0; i < 12; ++i) QVERIFY(Xdo({QStringLiteral("key"), QStringLiteral("ctrl+minus")}));
+    QVERIFY(m_marker.SendAndWait());
     QVERIFY(QTest::qWaitFor([&] { return View()->Zoom().Percent() == 50; }, 5000));
     QCOMPARE(PrintedPages(), 1);
   }

@@ -310,7 +310,11 @@ class KeyboardAloneTest(ProgramTest):
         opened = wait(lambda: find(self.app, pyatspi.ROLE_DIALOG, 'Abrir declaración'), 30,
                       'the open dialog')
         self.assertIsNotNone(opened)
-        time.sleep(1)
+        # Typed keys go to the dialog once it is active with its name field
+        # focused.
+        wait(lambda: has_state(opened, pyatspi.STATE_ACTIVE) and any(
+            role(n) == pyatspi.ROLE_TEXT and has_state(n, pyatspi.STATE_FOCUSED)
+            for n in walk(opened)), 30, 'the name field of the open dialog')
         xdo('type', sealed)
         key('Return')
         wait(lambda: text_of(self.field(FIELD_NAMES[0])) == TAXPAYER, 30, 'the reopened form')

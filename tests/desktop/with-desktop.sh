@@ -15,19 +15,28 @@ trap cleanup EXIT
 exec {fd}<> <(:)
 Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
-read -r -t 20 -u "$fd" display || { echo "with-desktop: Xvfb did not start" >&2; exit 1; }
+read -r -t 60 -u "$fd" display || { echo "with-desktop: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$display"
 unset WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb
 
-openbox --sm-disable >/dev/null 2>&1 &
+wm_log="$(mktemp)"
+openbox --sm-disable >"$wm_log" 2>&1 &
 wm_pid=$!
-# The window manager is up once it names itself on the root window.
-for _ in $(seq 300); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+# The window manager is up once it names itself on the root window. On a
+# busy machine, with other desktops starting beside this one, that can take
+# a while: poll until it is up or has ended, within a minute.
+wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+deadline=$((SECONDS + 60))
+until wm_up; do
+  if ! kill -0 "$wm_pid" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; then
+    echo "with-desktop: openbox did not start" >&2
+    cat "$wm_log" >&2
+    rm -f "$wm_log"
+    exit 1
+  fi
   sleep 0.1
 done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
-  { echo "with-desktop: openbox did not start" >&2; exit 1; }
+rm -f "$wm_log"
 
 "$@"
