@@ -93,7 +93,7 @@ CFileReplacer::Result CFileReplacer::Replace(const std::string& path,
   if (error == 0) {
     for (int attempt = 0;; ++attempt) {
       if (::MoveFileExW(temporary.c_str(), target.c_str(),
-                        MOVEFILE_WRITE_THROUGH)) {
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         error = 0;
         break;
       }

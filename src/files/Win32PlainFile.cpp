@@ -39,11 +39,13 @@ CFileRead ReadPlainFile(const std::string& path, std::size_t limit) {
     return fail(Status::Unreadable, reason);
   }
   switch (::GetFileType(file)) {
-    case FILE_TYPE_CHAR:
     case FILE_TYPE_DISK:
       break;
     case FILE_TYPE_PIPE:
       result.kind = CFileRead::Kind::Pipe;
+      break;
+    case FILE_TYPE_CHAR:
+      result.kind = CFileRead::Kind::Device;
       break;
     default:
       result.kind = CFileRead::Kind::Other;
