@@ -2,6 +2,7 @@
 #pragma once
 
 #include "FileReplacer.h"
+#include "FixedMoment.h"
 #include "OutputUi.h"
 #include "Sealing.h"
 
@@ -58,27 +59,25 @@ public:
   std::size_t mostPerWrite = 0;  // 0: writes are not cut short
 
 protected:
-  ssize_t WriteSome(const std::string& path, int fd, const char* data, std::size_t size) override {
-    if (!Targeted(path)) return CFileReplacer::WriteSome(path, fd, data, size);
+  long long WriteSome(const std::string& path, FileHandle file, const char* data,
+                      std::size_t size, int& error) override {
+    if (!Targeted(path)) return CFileReplacer::WriteSome(path, file, data, size, error);
     if (mostPerWrite > 0) size = std::min(size, mostPerWrite);
     if (bytesBeforeFailure >= 0) {
       const long long room = bytesBeforeFailure - m_written;
       if (room <= 0) {
-        errno = ENOSPC;
+        error = ENOSPC;
         return -1;
       }
       size = std::min(size, static_cast<std::size_t>(room));
     }
-    const ssize_t written = CFileReplacer::WriteSome(path, fd, data, size);
+    const long long written = CFileReplacer::WriteSome(path, file, data, size, error);
     if (written > 0) m_written += written;
     return written;
   }
-  int SyncFile(const std::string& path, int fd) override {
-    if (failSync && Targeted(path)) {
-      errno = EIO;
-      return -1;
-    }
-    return CFileReplacer::SyncFile(path, fd);
+  int SyncFile(const std::string& path, FileHandle file) override {
+    if (failSync && Targeted(path)) return EIO;
+    return CFileReplacer::SyncFile(path, file);
   }
 
 private:
@@ -88,18 +87,6 @@ private:
   }
   long long m_written = 0;
 };
-
-inline SealMoment FixedMoment() {
-  SealMoment m;
-  m.day = 14;
-  m.month = 3;
-  m.year = 2024;
-  m.hour = 10;
-  m.minute = 20;
-  m.second = 30;
-  m.millisecond = 400;
-  return m;
-}
 
 inline QByteArray ReadAll(const QString& path) {
   QFile f(path);
