@@ -1,0 +1,40 @@
+// Puts the browser edition together as one HTML file (UTF-8 here; the build
+// then turns it into Windows-1252 with CRLF line ends, as the page itself):
+// the edition's frame, its style, the core compiled to WebAssembly with the
+// module inlined, and the host script carrying the form page as a text.
+//
+// Usage: node build-html.mjs <page.html> <edition.html> <host.css> <host.js> <core.js> <out.html>
+
+import { mkdirSync, readFileSync, renameSync, writeFileSync } from 'node:fs';
+import { dirname } from 'node:path';
+
+function main(argv) {
+  if (argv.length !== 6) {
+    console.error('usage: node build-html.mjs <page.html> <edition.html> <host.css> <host.js> <core.js> <out.html>');
+    return 2;
+  }
+  const [pagePath, editionPath, cssPath, hostPath, corePath, output] = argv;
+  const read = (path) => readFileSync(path, 'utf8').replace(/^\ufeff/, '').replace(/\r\n?/g, '\n');
+  // Inside a script element no text may close it or open a comment.
+  const inScript = (source) => source.replace(/<\/(script)/gi, '<\\/$1').replace(/<!--/g, '<\\!--');
+  const pageText = JSON.stringify(read(pagePath))
+    .replace(/</g, '\\u003c')
+    .replace(/\u2028/g, '\\u2028')
+    .replace(/\u2029/g, '\\u2029');
+  const host = read(hostPath).replace('@PAGE_TEXT@', () => pageText);
+  const core = read(corePath);
+  if (/<\/script/i.test(core)) {
+    console.error(`${corePath}: the module's text closes a script element`);
+    return 1;
+  }
+  const html = read(editionPath)
+    .replace('@HOST_CSS@', () => read(cssPath).trimEnd())
+    .replace('@CORE@', () => inScript(core).trimEnd())
+    .replace('@HOST_JS@', () => inScript(host).trimEnd());
+  mkdirSync(dirname(output), { recursive: true });
+  writeFileSync(`${output}.part`, html);
+  renameSync(`${output}.part`, output);
+  return 0;
+}
+
+process.exitCode = main(process.argv.slice(2));
