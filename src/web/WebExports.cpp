@@ -1,7 +1,8 @@
 // The C functions the browser edition's host script calls. Texts come in as
 // UTF-8 bytes the host put into the module's memory; every answer is a list
 // of byte strings the host reads back with zeq_out_size and zeq_out_data.
-// No function here keeps a pointer the host gave it.
+// Texts come first in every signature, each as pointer and size, then the
+// numbers. No function here keeps a pointer the host gave it.
 #include "WebCore.h"
 
 #include <emscripten/emscripten.h>
@@ -86,7 +87,7 @@ EMSCRIPTEN_KEEPALIVE int zeq_begin(const char* xml, int xmlSize, const char* for
   return Message(0, message);
 }
 
-EMSCRIPTEN_KEEPALIVE int zeq_plan(int downloads, const char* folder, int folderSize, int year,
+EMSCRIPTEN_KEEPALIVE int zeq_plan(const char* folder, int folderSize, int downloads, int year,
                                   int month, int day, int hour, int minute, int second,
                                   int millisecond) {
   SealMoment moment;

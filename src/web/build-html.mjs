@@ -8,6 +8,13 @@
 import { mkdirSync, readFileSync, renameSync, writeFileSync } from 'node:fs';
 import { dirname } from 'node:path';
 
+// The module's loader tries fetch() on its inlined module first, which the
+// file's policy refuses (and reports); without fetch it decodes the module
+// itself.
+function inCoreScope(core) {
+  return `var ZeqCore = (function () {\n  var fetch;\n${core}\n  return ZeqCore;\n})();`;
+}
+
 function main(argv) {
   if (argv.length !== 6) {
     console.error('usage: node build-html.mjs <page.html> <edition.html> <host.css> <host.js> <core.js> <out.html>');
@@ -29,7 +36,7 @@ function main(argv) {
   }
   const html = read(editionPath)
     .replace('@HOST_CSS@', () => read(cssPath).trimEnd())
-    .replace('@CORE@', () => inScript(core).trimEnd())
+    .replace('@CORE@', () => inCoreScope(inScript(core).trimEnd()))
     .replace('@HOST_JS@', () => inScript(host).trimEnd());
   mkdirSync(dirname(output), { recursive: true });
   writeFileSync(`${output}.part`, html);
