@@ -140,7 +140,7 @@ EMSCRIPTEN_KEEPALIVE int zeq_reopen_check(const char* name, int nameSize, const 
   return Message(0, message);
 }
 
-EMSCRIPTEN_KEEPALIVE int zeq_reopen_fields(int parsed, const char* records, int size) {
+EMSCRIPTEN_KEEPALIVE int zeq_reopen_fields(const char* records, int size, int parsed) {
   CWebFields fields;
   CWebMessage message;
   if (!Core().ReopenFields(parsed != 0, Records(Text(records, size)), fields, message)) {

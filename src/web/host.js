@@ -17,7 +17,7 @@
   // Taken before anything else can replace it.
   var pickFolder = typeof window.showDirectoryPicker === 'function' ? window.showDirectoryPicker : null;
 
-  if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+  if (typeof WebAssembly !== 'object' || !WebAssembly || typeof WebAssembly.instantiate !== 'function') {
     $('zeq-nowasm').hidden = false;
     bar.hidden = true;
     frame.hidden = true;
@@ -81,30 +81,35 @@
   }
 
   // A modal box with the program's caption and text; resolves when closed.
+  // It is closed here, never left to the browser, so that what follows runs
+  // as soon as it is gone.
+  var dialogDone = null;
   function showMessage(caption, body) {
     dialogQueue = dialogQueue.then(function () {
       return new Promise(function (resolve) {
         var where = focusNow();
         dialogCaption.textContent = caption;
         dialogText.textContent = body;
-        function closed() {
-          dialog.removeEventListener('close', closed);
+        dialogDone = function () {
+          dialogDone = null;
+          dialog.close();
           focusBack(where);
           resolve();
-        }
-        dialog.addEventListener('close', closed);
+        };
         dialog.showModal();
         dialogOk.focus();
       });
     });
     return dialogQueue;
   }
-  dialogOk.addEventListener('click', function () { dialog.close(); });
+  function closeDialog(event) {
+    if (event) event.preventDefault();
+    if (dialogDone) dialogDone();
+  }
+  dialogOk.addEventListener('click', function () { closeDialog(); });
+  dialog.addEventListener('cancel', closeDialog);
   dialog.addEventListener('keydown', function (event) {
-    if (event.key === 'Enter') {
-      event.preventDefault();
-      dialog.close();
-    }
+    if (event.key === 'Enter' || event.key === 'Escape') closeDialog(event);
   });
   function showAnswer(answer) {
     var m = message(answer);
@@ -122,7 +127,7 @@
     frame.inert = true;
     bar.inert = true;
     frame.setAttribute('aria-busy', 'true');
-    return ready.then(work).catch(function () {}).then(function () {
+    return ready.then(work).catch(function (error) { console.error(error); }).then(function () {
       frame.inert = false;
       bar.inert = false;
       frame.removeAttribute('aria-busy');
