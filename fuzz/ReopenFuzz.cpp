@@ -2,8 +2,9 @@
 // declaración" meets them: half the time sealed first, so that they reach the
 // XML reading of the document, else as they are. It must never crash, read
 // outside them, or take long, and must either give fields or an "Error:" text.
-#include "ReopenedDeclaration.h"
+#include "Reopen.h"
 #include "Sealing.h"
+#include "SystemFiles.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -49,11 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     WriteFile(bytes);
   }
-  CReopenedDeclaration declaration;
-  QString error;
-  if (ReadDeclarationFile(QString::fromStdString(FilePath()), declaration, error)) {
-    if (!error.isEmpty() || declaration.fields.isEmpty()) std::abort();
-  } else if (!error.startsWith(QStringLiteral("Error:\n"))) {
+  CSystemFiles files;
+  CReopened declaration;
+  std::string error;
+  if (ReopenDeclaration(files, FilePath(), declaration, error)) {
+    if (!error.empty() || declaration.fields.empty()) std::abort();
+  } else if (error.compare(0, 7, "Error:\n") != 0) {
     std::abort();
   }
   return 0;

@@ -3,8 +3,6 @@
 #include "FileReplacer.h"
 #include "PlainFile.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -14,11 +12,20 @@ namespace {
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
 // What a file that is not a plain file is, in the tool's messages.
-const char* KindOf(mode_t mode) {
-  if (S_ISDIR(mode)) return "una carpeta";
-  if (S_ISFIFO(mode)) return "una tubería con nombre (FIFO)";
-  if (S_ISSOCK(mode)) return "un socket";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "un dispositivo";
+const char* KindOf(CFileRead::Kind kind) {
+  switch (kind) {
+    case CFileRead::Kind::Folder:
+      return "una carpeta";
+    case CFileRead::Kind::Pipe:
+      return "una tubería con nombre (FIFO)";
+    case CFileRead::Kind::Socket:
+      return "un socket";
+    case CFileRead::Kind::Device:
+      return "un dispositivo";
+    case CFileRead::Kind::Plain:
+    case CFileRead::Kind::Other:
+      break;
+  }
   return "un archivo especial";
 }
 
@@ -36,7 +43,7 @@ bool ReadWholeFile(const std::string& path, std::string& content, std::string& e
       error = "No existe el archivo " + Quoted(path) + ".";
       return false;
     case CPlainFileRead::Status::NotPlain:
-      error = Quoted(path) + " es " + KindOf(read.mode) + ", no un archivo.";
+      error = Quoted(path) + " es " + KindOf(read.kind) + ", no un archivo.";
       return false;
     case CPlainFileRead::Status::TooLarge:
       error = "El archivo " + Quoted(path) + " es demasiado grande: pasa de " +
@@ -45,7 +52,7 @@ bool ReadWholeFile(const std::string& path, std::string& content, std::string& e
     case CPlainFileRead::Status::Unreadable:
       break;
   }
-  error = "No pudo leerse el archivo " + Quoted(path) + ": " + std::strerror(read.reason) + ".";
+  error = "No pudo leerse el archivo " + Quoted(path) + ": " + DescribeFileError(read.reason) + ".";
   return false;
 }
 
@@ -55,11 +62,11 @@ bool WriteWholeFile(const std::string& path, const std::string& content, std::st
     case CFileReplacer::Result::Written:
       return true;
     case CFileReplacer::Result::NotCreated:
-      error = "No pudo crearse el archivo " + Quoted(path) + ": " + std::strerror(reason) + ".";
+      error = "No pudo crearse el archivo " + Quoted(path) + ": " + DescribeFileError(reason) + ".";
       return false;
     case CFileReplacer::Result::NotWritten:
       break;
   }
-  error = "No pudo escribirse el archivo " + Quoted(path) + ": " + std::strerror(reason) + ".";
+  error = "No pudo escribirse el archivo " + Quoted(path) + ": " + DescribeFileError(reason) + ".";
   return false;
 }

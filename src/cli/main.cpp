@@ -3,14 +3,23 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "Console.h"
 #include "SealFiles.h"
 #include "Sealing.h"
 #include "TerminalText.h"
+
+#ifdef _WIN32
+#include "Utf16.h"
+
+#include <windows.h>
+#include <shellapi.h>
+#endif
 
 namespace {
 
@@ -27,37 +36,61 @@ const char kUsage[] =
     "  -h, --help     Muestra esta ayuda y termina.\n"
     "  -v, --version  Muestra la versión y termina.\n";
 
+// The moment to stamp: the local clock, or the fixed one that
+// ZEQ57_SEAL_CLOCK gives as 17 digits "DDMMYYYYhhmmssmmm", so that two runs,
+// on any system, write the same bytes.
+SealClock FixedOrLocalClock() {
+  const char* fixed = std::getenv("ZEQ57_SEAL_CLOCK");
+  if (fixed == nullptr || std::strlen(fixed) != 17 ||
+      std::strspn(fixed, "0123456789") != 17) {
+    return LocalNow;
+  }
+  const std::string digits(fixed);
+  const auto part = [&digits](std::size_t at, std::size_t n) {
+    return std::atoi(digits.substr(at, n).c_str());
+  };
+  SealMoment moment;
+  moment.day = part(0, 2);
+  moment.month = part(2, 2);
+  moment.year = part(4, 4);
+  moment.hour = part(8, 2);
+  moment.minute = part(10, 2);
+  moment.second = part(12, 2);
+  moment.millisecond = part(14, 3);
+  return [moment] { return moment; };
+}
+
 int Seal(const std::string& documentPath, const std::string& sealedPath) {
   std::string document;
   std::string error;
   if (!ReadWholeFile(documentPath, document, error)) {
-    std::fprintf(stderr, "Error: %s\n", error.c_str());
+    Write(stderr, "Error: " + error + "\n");
     return 1;
   }
   if (document.empty()) {
-    std::fprintf(stderr, "Error: El documento \"%s\" está vacío; no hay nada que sellar.\n",
-                 documentPath.c_str());
+    Write(stderr, Formatted("Error: El documento \"%s\" está vacío; no hay nada que sellar.\n",
+                            documentPath.c_str()));
     return 1;
   }
   if (!SealedTextFits(document.size())) {
-    std::fprintf(stderr,
-                 "Error: El documento \"%s\" es demasiado grande: su texto sellado tendría %zu "
-                 "caracteres y no puede pasar de %zu.\n",
-                 documentPath.c_str(), SealedTextLength(document.size()), kSealedTextLimit);
+    Write(stderr,
+          Formatted("Error: El documento \"%s\" es demasiado grande: su texto sellado tendría %zu "
+                    "caracteres y no puede pasar de %zu.\n",
+                    documentPath.c_str(), SealedTextLength(document.size()), kSealedTextLimit));
     return 1;
   }
   std::string sealed;
-  if (SealDeclaration(document, sealed) != 0) {
-    std::fprintf(stderr, "Error: No pudo sellarse el documento \"%s\" (falta memoria).\n",
-                 documentPath.c_str());
+  if (SealDeclaration(document, sealed, FixedOrLocalClock()) != 0) {
+    Write(stderr, Formatted("Error: No pudo sellarse el documento \"%s\" (falta memoria).\n",
+                            documentPath.c_str()));
     return 1;
   }
   if (!WriteWholeFile(sealedPath, sealed, error)) {
-    std::fprintf(stderr, "Error: %s\n", error.c_str());
+    Write(stderr, "Error: " + error + "\n");
     return 1;
   }
-  std::printf("%s: Sellado en \"%s\" (%zu caracteres).\n", documentPath.c_str(),
-              sealedPath.c_str(), sealed.size());
+  Write(stdout, Formatted("%s: Sellado en \"%s\" (%zu caracteres).\n", documentPath.c_str(),
+                          sealedPath.c_str(), sealed.size()));
   return 0;
 }
 
@@ -66,27 +99,25 @@ bool VerifyOne(const std::string& path, bool show) {
   std::string text;
   std::string error;
   if (!ReadWholeFile(path, text, error)) {
-    std::printf("%s: %s\n", path.c_str(), error.c_str());
+    Write(stdout, path + ": " + error + "\n");
     return false;
   }
   if (text.empty()) {
-    std::printf("%s: El archivo está vacío.\n", path.c_str());
+    Write(stdout, path + ": El archivo está vacío.\n");
     return false;
   }
   SealReadResult result;
   if (!ReadSealedText(text, result, error)) {
-    std::printf("%s: %s\n", path.c_str(), error.c_str());
+    Write(stdout, path + ": " + error + "\n");
     return false;
   }
-  std::printf("%s: OK\n", path.c_str());
+  Write(stdout, path + ": OK\n");
   if (show) {
-    std::printf("Suma de control del sello: %s\n", result.stampChecksum.c_str());
-    std::printf("Suma de control del documento: %s\n", result.documentChecksum.c_str());
-    std::printf("Documento (%zu bytes):\n", result.document.size());
+    Write(stdout, "Suma de control del sello: " + result.stampChecksum + "\n");
+    Write(stdout, "Suma de control del documento: " + result.documentChecksum + "\n");
+    Write(stdout, Formatted("Documento (%zu bytes):\n", result.document.size()));
     // The document is Windows-1252; the terminal shows the locale's encoding.
-    const std::string shown = Windows1252ToLocale(result.document);
-    std::fwrite(shown.data(), 1, shown.size(), stdout);
-    std::printf("\n");
+    Write(stdout, Windows1252ToLocale(result.document) + "\n");
   }
   return true;
 }
@@ -102,7 +133,7 @@ int Verify(const std::vector<std::string>& args) {
     }
   }
   if (files.empty()) {
-    std::fputs(kUsage, stderr);
+    Write(stderr, kUsage);
     return 2;
   }
   bool allSound = true;
@@ -110,33 +141,53 @@ int Verify(const std::vector<std::string>& args) {
   return allSound ? 0 : 1;
 }
 
+// The arguments in UTF-8. Windows hands a program its command line in
+// UTF-16; the narrow argv would have lost what the code page lacks.
+std::vector<std::string> Arguments(int argc, char** argv) {
+#ifdef _WIN32
+  (void)argc;
+  (void)argv;
+  int count = 0;
+  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  std::vector<std::string> args;
+  for (int i = 1; wide != nullptr && i < count; ++i) args.push_back(Utf8Of(wide[i]));
+  if (wide != nullptr) ::LocalFree(wide);
+  return args;
+#else
+  return std::vector<std::string>(argv + 1, argv + argc);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // The user's locale says how the terminal encodes characters.
   std::setlocale(LC_CTYPE, "");
+  PrepareStandardStreams();
+#ifdef SIGXFSZ
   // A file-size limit (ulimit -f, a quota) would otherwise kill the tool in
   // the middle of a write, leaving its temporary file behind. Ignored, the
   // write fails with EFBIG and the tool reports it and cleans up.
   std::signal(SIGXFSZ, SIG_IGN);
+#endif
   // Memory that runs out while reading a file ends the tool with a message,
   // never with an abort.
   try {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    const std::vector<std::string> args = Arguments(argc, argv);
     if (args.size() == 1 && (args[0] == "-h" || args[0] == "--help")) {
-      std::fputs(kUsage, stdout);
+      Write(stdout, kUsage);
       return std::fflush(stdout) == 0 ? 0 : 1;
     }
     if (args.size() == 1 && (args[0] == "-v" || args[0] == "--version")) {
-      std::printf("zeq57-seal %s\n", ZEQ_VERSION);
+      Write(stdout, std::string("zeq57-seal ") + ZEQ_VERSION + "\n");
       return std::fflush(stdout) == 0 ? 0 : 1;
     }
     if (args.size() == 3 && args[0] == "seal") return Seal(args[1], args[2]);
     if (!args.empty() && args[0] == "verify") return Verify({args.begin() + 1, args.end()});
   } catch (const std::bad_alloc&) {
-    std::fputs("Error: no hubo memoria suficiente.\n", stderr);
+    Write(stderr, "Error: no hubo memoria suficiente.\n");
     return 1;
   }
-  std::fputs(kUsage, stderr);
+  Write(stderr, kUsage);
   return 2;
 }

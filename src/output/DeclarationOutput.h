@@ -1,17 +1,19 @@
-// The generate request and the viewable copy: turns what the form page hands
-// over into the taxpayer's folders, the sealed declaration file and its HTML
-// copy, and keeps the texts that a later Save needs.
+// The desktop's synchronous bridge to the core's generate request: runs its
+// steps in one call, asking the screen for the folder and carrying out the
+// plan with the system's file layer, and keeps the texts that a later Save
+// needs as Qt strings.
 #pragma once
 
+#include "GenerateRequest.h"
 #include "OutputUi.h"
+#include "SystemFiles.h"
 
 #include "Sealing.h"
 
 #include <QString>
 
-#include <memory>
-
-class CFileReplacer;
+#include <string>
+#include <vector>
 
 // What the program takes from its surroundings; tests replace each of them.
 struct COutputSettings {
@@ -53,15 +55,17 @@ public:
   QString m_directorio;
 
 private:
-  // The sealed file that m_cadenahtml belongs to: Save writes the copy beside
-  // it, never beside a newer file whose request failed before its snapshot.
-  QString m_archivoCopia;
+  void Show(const CShown& message);
+  void Show(const std::vector<CShown>& messages);
+  // Copies what the core recorded into the members above.
+  void Mirror();
+  // Logs the system's error of a write that failed.
+  static void LogFailure(const char* what, const std::string& path, ReplaceResult result,
+                         int reason);
 
   IOutputUi& m_ui;
-  QString m_default;
-  SealClock m_clock;
-  std::unique_ptr<CFileReplacer> m_ownWriter;
-  CFileReplacer* m_writer;
+  CSystemFiles m_files;
+  CGenerateRequest m_request;
 };
 
 // The preset of the destination folder question: the user's home folder with

@@ -1,14 +1,15 @@
-// Reads a generated declaration back, so that the taxpayer can correct it or
-// revoke later without typing everything again: the sealed file is checked as
-// the verifier checks it, and its document gives the values of the form's
-// fields. Qt Core only.
+// The core's reading of a generated declaration, for Qt's strings: the sealed
+// file is checked as the verifier checks it, and its document gives the
+// values of the form's fields. Qt Core only.
 #pragma once
+
+#include "Messages.h"
 
 #include <QMap>
 #include <QString>
 
 // Caption of the messages about a declaration that cannot be opened.
-inline constexpr char kReopenCaption[] = "Zedovazive ZEQ-57";
+inline const char* const kReopenCaption = MessageText(Msg::CaptionRequest).data();
 
 struct CReopenedDeclaration {
   // The sealed file that was read: the chosen file, or the one beside a

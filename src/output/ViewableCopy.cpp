@@ -1,23 +1,15 @@
 #include "ViewableCopy.h"
 
-QByteArray ViewableCopyHeader() {
-  // The form page's own rules on one line, with right alignment for the read
-  // only and highlighted inputs so that amounts look as they did on screen.
-  static const char kHeader[] =
-      "<html>\n"
-      "<STYLE> TD.fondo{BACKGROUND-COLOR: #a3c9ff} P{FONT-FAMILY: Verdana;FONT-SIZE: 10px;TEXT-ALIGN: center}"
-      " TD.izq{ TEXT-ALIGN: left} TD.der{ TEXT-ALIGN: right} TD.fondoder{ BACKGROUND-COLOR: #a3c9ff;TEXT-ALIGN: right} "
-      " P.izq{ FONT-FAMILY: Verdana; FONT-SIZE: 10px; TEXT-ALIGN: left } TD.particular{ FONT-FAMILY: Verdana } "
-      " TD{BACKGROUND-COLOR: #ffffdc; FONT-FAMILY: Verdana; FONT-SIZE: 8pt; TEXT-ALIGN: center }"
-      " TABLE{ FONT-FAMILY: Verdana; WIDTH: 100% } INPUT.lectura{ BACKGROUND-COLOR: #ffffdc; TEXT-ALIGN: right}"
-      " INPUT.resaltado{BACKGROUND-COLOR: #ffffdc; FONT-FAMILY: Verdana; FONT-SIZE: 13pt; TEXT-ALIGN: right} INPUT.der{ TEXT-ALIGN: right} "
-      " BODY { FONT-FAMILY: Verdana} TD.fondoizq{ BACKGROUND-COLOR: #a3c9ff; TEXT-ALIGN: left }"
-      " DIV { FONT-FAMILY: Verdana; FONT-SIZE: 8pt} </STYLE>"
-      "<head>\n"
-      "<title>Zedovazive ZEQ-No. 57</title>\n"
-      "</head>\n"
-      "<body>\n";
-  return QByteArray(kHeader, sizeof kHeader - 1);
+#include "CopyFrame.h"
+
+namespace {
+
+QByteArray Bytes(std::string_view text) {
+  return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QByteArray ViewableCopyTrailer() { return QByteArrayLiteral("</body>\n</html>\n"); }
+}  // namespace
+
+QByteArray ViewableCopyHeader() { return Bytes(CopyFrameHeader()); }
+
+QByteArray ViewableCopyTrailer() { return Bytes(CopyFrameTrailer()); }

@@ -1,5 +1,6 @@
-// The fixed frame of the viewable copy: a style sheet and a title before the
-// page snapshot, the closing tags after it. Plain ASCII, line feeds only.
+// The core's frame of the viewable copy as Qt bytes: a style sheet and a
+// title before the page snapshot, the closing tags after it. Plain ASCII, line
+// feeds only.
 #pragma once
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
-// Texts that go into the declaration files are Windows-1252 bytes. Qt's own
-// codecs cannot be relied on for that code page everywhere, so the mapping is
-// kept here.
+// The core's Windows-1252 mapping for Qt's strings: texts that go into the
+// declaration files are Windows-1252 bytes, and Qt's own codecs cannot be
+// relied on for that code page everywhere.
 #pragma once
 
 #include <QByteArray>

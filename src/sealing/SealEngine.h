@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "SealClock.h"
 #include "SealKeys.h"
-#include "Sealing.h"
 
 class CSealEngine {
  public:

@@ -26,7 +26,13 @@ const std::array<int, 256> kValue = DecodeTable();
 
 int ValueOf(char c) { return kValue[static_cast<unsigned char>(c)]; }
 
+// MinGW's "printf" checks against Microsoft's runtime; its C99 printf (the one
+// the program uses) is "gnu_printf".
+#if defined(__MINGW32__)
+std::string Format(const char* pattern, ...) __attribute__((format(gnu_printf, 1, 2)));
+#else
 std::string Format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
+#endif
 std::string Format(const char* pattern, ...) {
   char buffer[256];
   va_list args;

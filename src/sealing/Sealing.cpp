@@ -1,31 +1,6 @@
 #include "Sealing.h"
 
-#include <chrono>
-#include <ctime>
-
 #include "SealEngine.h"
-
-SealMoment LocalNow() {
-  using namespace std::chrono;
-  const auto since = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-  std::time_t seconds = static_cast<std::time_t>(since / 1000);
-  long long millis = since % 1000;
-  if (millis < 0) {
-    millis += 1000;
-    --seconds;
-  }
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  SealMoment moment;
-  moment.day = local.tm_mday;
-  moment.month = local.tm_mon + 1;
-  moment.year = local.tm_year + 1900;
-  moment.hour = local.tm_hour;
-  moment.minute = local.tm_min;
-  moment.second = local.tm_sec;
-  moment.millisecond = static_cast<int>(millis);
-  return moment;
-}
 
 std::size_t SealedTextLength(std::size_t n) {
   const std::size_t m = n + kEnvelopeHeader;

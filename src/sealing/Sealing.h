@@ -4,26 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
-// The local date and time of a sealing, as the stamp prints it.
-struct SealMoment {
-  int day = 1;          // 1-31
-  int month = 1;        // 1-12
-  int year = 2000;      // four digits
-  int hour = 0;         // 0-23
-  int minute = 0;
-  int second = 0;
-  int millisecond = 0;  // 0-999
-};
-
-// Where the moment of a sealing comes from; tests pass a fixed one.
-using SealClock = std::function<SealMoment()>;
-
-// One reading of the system clock in local time.
-SealMoment LocalNow();
+#include "SealClock.h"
 
 // Seals `document` (bytes in Windows-1252, no terminator) into `output`.
 // Returns 0 when the sealed text was written, 1 when nothing was written

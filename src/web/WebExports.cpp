@@ -33,28 +33,16 @@ int Answer(int result, std::vector<std::string> pieces) {
   return result;
 }
 
-int Message(int result, const CWebMessage& message) {
-  return Answer(result, {message.caption, message.text});
+// Messages go out as caption and text, one pair after another.
+void Append(std::vector<std::string>& out, const CShown& shown) {
+  out.push_back(shown.caption);
+  out.push_back(shown.text);
 }
 
-// Records separated by 0x1E, their fields by 0x1F: characters no XML
-// document can hold, so no text of one can split a record.
-std::vector<std::vector<std::string>> Records(const std::string& text) {
-  std::vector<std::vector<std::string>> records;
-  if (text.empty()) return records;
-  std::vector<std::string> record(1);
-  for (const char c : text) {
-    if (c == '\x1e') {
-      records.push_back(std::move(record));
-      record.assign(1, std::string());
-    } else if (c == '\x1f') {
-      record.emplace_back();
-    } else {
-      record.back() += c;
-    }
-  }
-  records.push_back(std::move(record));
-  return records;
+int Messages(int result, const std::vector<CShown>& messages) {
+  std::vector<std::string> out;
+  for (const CShown& shown : messages) Append(out, shown);
+  return Answer(result, std::move(out));
 }
 
 }  // namespace
@@ -74,19 +62,21 @@ EMSCRIPTEN_KEEPALIVE double zeq_bound(int argument) {
 }
 
 EMSCRIPTEN_KEEPALIVE int zeq_refuse_oversized(int argument) {
-  return Message(0, Core().RefuseOversized(argument));
+  return Messages(0, {CWebCore::RefuseOversized(argument)});
 }
 
+// 1: ask for the destination; 0: the refusal.
 EMSCRIPTEN_KEEPALIVE int zeq_begin(const char* xml, int xmlSize, const char* form, int formSize,
                                    const char* html, int htmlSize, const char* nit, int nitSize) {
-  CWebMessage message;
-  if (Core().Begin(Text(xml, xmlSize), Text(form, formSize), Text(html, htmlSize),
-                   Text(nit, nitSize), message)) {
-    return Answer(1, {});
-  }
-  return Message(0, message);
+  CRequestTexts texts{Text(xml, xmlSize), Text(form, formSize), Text(html, htmlSize),
+                      Text(nit, nitSize)};
+  CShown refusal;
+  if (Core().Begin(std::move(texts), refusal)) return Answer(1, {});
+  return Messages(0, {refusal});
 }
 
+// 1: the sealed file's name and bytes, "1" or "0" for whether the copy is
+// written, its name and bytes, then the folders to make; 0: the refusal.
 EMSCRIPTEN_KEEPALIVE int zeq_plan(const char* folder, int folderSize, int downloads, int year,
                                   int month, int day, int hour, int minute, int second,
                                   int millisecond) {
@@ -99,59 +89,65 @@ EMSCRIPTEN_KEEPALIVE int zeq_plan(const char* folder, int folderSize, int downlo
   moment.second = second;
   moment.millisecond = millisecond;
   CWebPlan plan;
-  CWebMessage message;
+  CShown refusal;
   if (!Core().Plan(downloads != 0 ? CWebDestination::Downloads : CWebDestination::Folder,
-                   Text(folder, folderSize), moment, plan, message)) {
-    return Message(0, message);
+                   Text(folder, folderSize), moment, plan, refusal)) {
+    return Messages(0, {refusal});
   }
-  std::vector<std::string> pieces = {plan.sealedName, plan.sealedBytes, plan.copyName,
-                                     plan.copyBytes};
-  for (std::string& step : plan.folders) pieces.push_back(std::move(step));
-  return Answer(1, std::move(pieces));
+  std::vector<std::string> out = {plan.sealedName, plan.sealed, plan.writeCopy ? "1" : "0",
+                                  plan.copyName, plan.copy};
+  for (std::string& step : plan.folders) out.push_back(std::move(step));
+  return Answer(1, std::move(out));
 }
 
-EMSCRIPTEN_KEEPALIVE int zeq_finish(int outcome) {
-  const CWebOutcome outcomes[] = {CWebOutcome::Written, CWebOutcome::SealedNotCreated,
-                                  CWebOutcome::SealedNotWritten, CWebOutcome::CopyNotWritten};
-  if (outcome < 0 || outcome > 3) outcome = 1;
-  return Message(1, Core().Finish(outcomes[outcome]));
+// How the files went (0 written, 1 not created, 2 not written, for the
+// sealed file and the copy): the messages to show, in order.
+EMSCRIPTEN_KEEPALIVE int zeq_finish(int sealed, int copy) {
+  const auto result = [](int code) {
+    return code == 0 ? ReplaceResult::Written
+                     : code == 2 ? ReplaceResult::NotWritten : ReplaceResult::NotCreated;
+  };
+  return Messages(1, Core().Finish(result(sealed), result(copy)));
 }
 
+// 1: the messages first, then the copy's name and bytes; 0: messages only.
 EMSCRIPTEN_KEEPALIVE int zeq_save() {
+  std::vector<CShown> messages;
   std::string name, bytes;
-  CWebMessage message;
-  if (Core().Save(name, bytes, message)) return Answer(1, {name, bytes});
-  return Message(0, message);
+  const bool write = Core().BeginSave(messages, name, bytes);
+  std::vector<std::string> out;
+  for (const CShown& shown : messages) Append(out, shown);
+  if (write) {
+    out.push_back(std::move(name));
+    out.push_back(std::move(bytes));
+  }
+  return Answer(write ? 1 : 0, std::move(out));
 }
 
+// 1: a status note (caption empty); 0: a message.
 EMSCRIPTEN_KEEPALIVE int zeq_save_done(int written) {
-  bool isStatus = false;
-  const CWebMessage message = Core().SaveDone(written != 0, isStatus);
-  return Message(isStatus ? 1 : 0, message);
+  bool status = false;
+  const CShown shown = Core().FinishSave(written != 0, status);
+  return Messages(status ? 1 : 0, {shown});
 }
 
-EMSCRIPTEN_KEEPALIVE int zeq_reopen_check(const char* name, int nameSize, const char* bytes,
-                                          int size) {
-  std::string document;
-  CWebMessage message;
-  if (Core().ReopenCheck(Text(name, nameSize), Text(bytes, size), document, message)) {
-    return Answer(1, {document});
-  }
-  return Message(0, message);
+EMSCRIPTEN_KEEPALIVE double zeq_reopen_limit() {
+  return static_cast<double>(CWebCore::ReopenLimit());
 }
 
-EMSCRIPTEN_KEEPALIVE int zeq_reopen_fields(const char* records, int size, int parsed) {
-  CWebFields fields;
-  CWebMessage message;
-  if (!Core().ReopenFields(parsed != 0, Records(Text(records, size)), fields, message)) {
-    return Message(0, message);
+// 1: field names and values, one after another; 0: the refusal.
+EMSCRIPTEN_KEEPALIVE int zeq_reopen(const char* name, int nameSize, const char* bytes, int size) {
+  CFormFields fields;
+  CShown refusal;
+  if (!Core().Reopen(Text(name, nameSize), Text(bytes, size), fields, refusal)) {
+    return Messages(0, {refusal});
   }
-  std::vector<std::string> pieces;
-  for (auto& [name, value] : fields) {
-    pieces.push_back(name);
-    pieces.push_back(value);
+  std::vector<std::string> out;
+  for (auto& [field, value] : fields) {
+    out.push_back(field);
+    out.push_back(value);
   }
-  return Answer(1, std::move(pieces));
+  return Answer(1, std::move(out));
 }
 
 }  // extern "C"

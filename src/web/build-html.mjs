@@ -8,6 +8,13 @@
 import { mkdirSync, readFileSync, renameSync, writeFileSync } from 'node:fs';
 import { dirname } from 'node:path';
 
+// The host script without its comment lines and indentation: its comments
+// are for its readers, and the file is kept small. Only whole lines that are
+// comments go, so no text inside a string is touched.
+function compact(source) {
+  return source.split('\n').map((line) => line.trim()).filter((line) => line && !line.startsWith('//')).join('\n');
+}
+
 // The module's loader tries fetch() on its inlined module first, which the
 // file's policy refuses (and reports); without fetch it decodes the module
 // itself.
@@ -28,7 +35,7 @@ function main(argv) {
     .replace(/</g, '\\u003c')
     .replace(/\u2028/g, '\\u2028')
     .replace(/\u2029/g, '\\u2029');
-  const host = read(hostPath).replace('@PAGE_TEXT@', () => pageText);
+  const host = compact(read(hostPath)).replace('@PAGE_TEXT@', () => pageText);
   const core = read(corePath);
   if (/<\/script/i.test(core)) {
     console.error(`${corePath}: the module's text closes a script element`);

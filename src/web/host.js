@@ -57,7 +57,6 @@
     return { ok: result, out: out };
   }
   function text(bytes) { return decoder.decode(bytes); }
-  function message(answer) { return { caption: text(answer.out[0]), text: text(answer.out[1]) }; }
 
   // ---- Messages ---------------------------------------------------------
   var dialogCaption = $('zeq-dialog-caption');
@@ -111,9 +110,14 @@
   dialog.addEventListener('keydown', function (event) {
     if (event.key === 'Enter' || event.key === 'Escape') closeDialog(event);
   });
-  function showAnswer(answer) {
-    var m = message(answer);
-    return showMessage(m.caption, m.text);
+  // Shows the messages of an answer (caption and text pairs from `from`
+  // on), one after another.
+  function showAnswer(answer, from) {
+    var shown = Promise.resolve();
+    for (var i = from || 0; i + 1 < answer.out.length; i += 2) {
+      shown = showMessage(text(answer.out[i]), text(answer.out[i + 1]));
+    }
+    return shown;
   }
 
   // ---- One thing at a time ----------------------------------------------
@@ -237,11 +241,12 @@
     if (!answer) return null;
     if (!answer.ok) return { refusal: answer };
     var o = answer.out;
-    return { sealedName: text(o[0]), sealed: o[1], copyName: text(o[2]), copy: o[3],
-             folders: o.slice(4).map(text) };
+    return { sealedName: text(o[0]), sealed: o[1], writeCopy: text(o[2]) === '1', copyName: text(o[3]),
+             copy: o[4], folders: o.slice(5).map(text) };
   }
 
-  function finish(outcome) { return showAnswer(call('zeq_finish', [], [outcome])); }
+  // How the sealed file and the copy went: 0 written, 1 not created, 2 not written.
+  function finish(sealed, copy) { return showAnswer(call('zeq_finish', [], [sealed, copy])); }
 
   function download(name, bytes) {
     var url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
@@ -257,12 +262,12 @@
 
   function toDownloads() {
     var p = plan(true, '');
-    if (!p) return finish(1);
+    if (!p) return showAnswer(call('zeq_refuse_oversized', [], [0]));
     if (p.refusal) return showAnswer(p.refusal);
     download(p.sealedName, p.sealed);
-    download(p.copyName, p.copy);
+    if (p.writeCopy) download(p.copyName, p.copy);
     lastFolder = null;
-    return finish(0);
+    return finish(0, p.writeCopy ? 0 : 1);
   }
 
   function exists(get) { return get.then(function () { return true; }, function () { return false; }); }
@@ -289,7 +294,7 @@
 
   function toFolder(picked) {
     var p = plan(false, picked.name);
-    if (!p) return finish(1);
+    if (!p) return showAnswer(call('zeq_refuse_oversized', [], [0]));
     if (p.refusal) return showAnswer(p.refusal);
     var made = [];
     var folder = picked;
@@ -314,14 +319,17 @@
       }, Promise.resolve());
     }
     return chain.then(function (ok) {
-      if (!ok) return removeMade().then(function () { return finish(1); });
+      if (!ok) return removeMade().then(function () { return finish(1, 1); });
       return writeFile(folder, p.sealedName, p.sealed).then(function (code) {
-        if (code !== 0) return removeMade().then(function () { return finish(code); });
+        if (code !== 0) return removeMade().then(function () { return finish(code, 1); });
         lastFolder = folder;
-        return writeFile(folder, p.copyName, p.copy).then(function (copyCode) {
-          if (copyCode === 0) return finish(0);
+        var copied = p.writeCopy ? writeFile(folder, p.copyName, p.copy) : Promise.resolve(1);
+        return copied.then(function (copyCode) {
+          if (copyCode === 0) return finish(0, 0);
           // A copy of an earlier generation would contradict the new file.
-          return folder.removeEntry(p.copyName).catch(function () {}).then(function () { return finish(3); });
+          return folder.removeEntry(p.copyName).catch(function () {}).then(function () {
+            return finish(0, copyCode);
+          });
         });
       });
     });
@@ -337,12 +345,14 @@
   function commandSave() {
     exclusive(function () {
       var answer = call('zeq_save', []);
-      if (!answer.ok) return showAnswer(answer);
-      var name = text(answer.out[0]);
-      var bytes = answer.out[1];
+      var n = answer.out.length;
+      var before = showAnswer({ out: answer.out.slice(0, answer.ok ? n - 2 : n) });
+      if (!answer.ok) return before;
+      var name = text(answer.out[n - 2]);
+      var bytes = answer.out[n - 1];
       var written = lastFolder ? writeFile(lastFolder, name, bytes).then(function (code) { return code === 0; })
                                : Promise.resolve((download(name, bytes), true));
-      return written.then(function (ok) {
+      return before.then(function () { return written; }).then(function (ok) {
         var done = call('zeq_save_done', [], [ok ? 1 : 0]);
         if (done.ok) {
           statusLine.textContent = text(done.out[1]);
@@ -389,34 +399,18 @@
     var file = fileInput.files && fileInput.files[0];
     if (!file) return;
     exclusive(function () {
-      return file.arrayBuffer().then(function (buffer) { return reopen(file.name, new Uint8Array(buffer)); },
+      // Past the largest declaration one byte more says as much as the rest.
+      var part = file.slice(0, core._zeq_reopen_limit() + 1);
+      return part.arrayBuffer().then(function (buffer) { return reopen(file.name, new Uint8Array(buffer)); },
         function () { return reopen(file.name, new Uint8Array(0)); });
     });
   });
 
-  // A declaration read back: the core checks the file and the fields; the
-  // browser's own XML parser reads the document in between.
+  // A declaration read back: the core checks the file and reads its fields.
   function reopen(name, bytes) {
-    var checked = call('zeq_reopen_check', [name, bytes]);
-    if (!checked) return showAnswer(call('zeq_reopen_fields', [''], [0]));
-    if (!checked.ok) return showAnswer(checked);
-    var records = [];
-    var parsed = 0;
-    var xml = new DOMParser().parseFromString(text(checked.out[0]), 'application/xml');
-    var root = xml.documentElement;
-    if (root && !xml.getElementsByTagName('parsererror').length && !xml.doctype && root.localName === 'FORMULARIO') {
-      parsed = 1;
-      var walk = function (element, scope) {
-        for (var child = element.firstElementChild; child; child = child.nextElementSibling) {
-          var id = child.hasAttribute('ID') ? child.getAttribute('ID') : '\x01';
-          records.push([scope, child.localName, id, child.textContent, child.firstElementChild ? '1' : '0'].join('\x1f'));
-          if (scope === '0' && child.localName === 'CASILLAS') walk(child, '1');
-        }
-      };
-      walk(root, '0');
-    }
-    var answer = call('zeq_reopen_fields', [records.join('\x1e')], [parsed]);
-    if (!answer || !answer.ok) return showAnswer(answer || call('zeq_reopen_fields', [''], [0]));
+    var answer = call('zeq_reopen', [name, bytes]);
+    if (!answer) return showAnswer(call('zeq_refuse_oversized', [], [0]));
+    if (!answer.ok) return showAnswer(answer);
     var fields = [];
     for (var i = 0; i + 1 < answer.out.length; i += 2) fields.push([text(answer.out[i]), text(answer.out[i + 1])]);
     setTitle(name);

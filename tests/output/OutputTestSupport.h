@@ -58,27 +58,25 @@ public:
   std::size_t mostPerWrite = 0;  // 0: writes are not cut short
 
 protected:
-  ssize_t WriteSome(const std::string& path, int fd, const char* data, std::size_t size) override {
-    if (!Targeted(path)) return CFileReplacer::WriteSome(path, fd, data, size);
+  long long WriteSome(const std::string& path, FileHandle file, const char* data,
+                      std::size_t size, int& error) override {
+    if (!Targeted(path)) return CFileReplacer::WriteSome(path, file, data, size, error);
     if (mostPerWrite > 0) size = std::min(size, mostPerWrite);
     if (bytesBeforeFailure >= 0) {
       const long long room = bytesBeforeFailure - m_written;
       if (room <= 0) {
-        errno = ENOSPC;
+        error = ENOSPC;
         return -1;
       }
       size = std::min(size, static_cast<std::size_t>(room));
     }
-    const ssize_t written = CFileReplacer::WriteSome(path, fd, data, size);
+    const long long written = CFileReplacer::WriteSome(path, file, data, size, error);
     if (written > 0) m_written += written;
     return written;
   }
-  int SyncFile(const std::string& path, int fd) override {
-    if (failSync && Targeted(path)) {
-      errno = EIO;
-      return -1;
-    }
-    return CFileReplacer::SyncFile(path, fd);
+  int SyncFile(const std::string& path, FileHandle file) override {
+    if (failSync && Targeted(path)) return EIO;
+    return CFileReplacer::SyncFile(path, file);
   }
 
 private:

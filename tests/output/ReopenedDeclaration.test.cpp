@@ -208,8 +208,10 @@ TEST_F(ReopenTest, RefusesEveryFileThatHoldsNoIntactDeclaration) {
   const QString folder = QStringLiteral(
       "Error:\n\"%1\" es una carpeta, no un archivo de declaración.\n"
       "Elija el archivo de la declaración, cuyo nombre comienza con \"ZEQ-\".");
-  const QString unreadable = QStringLiteral(
-      "Error:\nNo pudo leerse el archivo \"%1\".\nCompruebe que tiene permiso para leerlo.");
+  const QString notPlain = QStringLiteral(
+      "Error:\n\"%1\" no es un archivo normal (es una tubería, un dispositivo u otro archivo "
+      "especial), por lo que no puede abrirse como declaración.\n"
+      "Elija el archivo de la declaración, cuyo nombre comienza con \"ZEQ-\".");
 
   // Documents sealed intact that are not the form page's declaration.
   const QByteArray notDeclarations[] = {
@@ -272,10 +274,12 @@ TEST_F(ReopenTest, RefusesEveryFileThatHoldsNoIntactDeclaration) {
   const QString sub = dir.filePath(QStringLiteral("ZEQ-carpeta"));
   ASSERT_TRUE(QDir().mkdir(sub));
   check(sub, folder);
-  // A pipe is no file; opening it would wait for a writer for ever.
+  // A pipe is no file; opening it would wait for a writer for ever. The
+  // message names that cause, not a permission the taxpayer cannot fix.
   const QString pipe = dir.filePath(QStringLiteral("ZEQ-tubo"));
   ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-  check(pipe, unreadable);
+  check(pipe, notPlain);
+  check(QStringLiteral("/dev/null"), notPlain);
 
   // A copy whose sealed file is not beside it says which file is missing.
   const QString copy = Write(QStringLiteral("ZEQ-sola.htm"), "<html></html>\n");

@@ -7,9 +7,22 @@
 #include <cerrno>
 #include <vector>
 
-CPlainFileRead ReadPlainFile(const std::string& path, std::size_t limit) {
-  using Status = CPlainFileRead::Status;
-  CPlainFileRead result;
+namespace {
+
+CFileRead::Kind KindOf(mode_t mode) {
+  if (S_ISREG(mode)) return CFileRead::Kind::Plain;
+  if (S_ISDIR(mode)) return CFileRead::Kind::Folder;
+  if (S_ISFIFO(mode)) return CFileRead::Kind::Pipe;
+  if (S_ISSOCK(mode)) return CFileRead::Kind::Socket;
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return CFileRead::Kind::Device;
+  return CFileRead::Kind::Other;
+}
+
+}  // namespace
+
+CFileRead ReadPlainFile(const std::string& path, std::size_t limit) {
+  using Status = CFileRead::Status;
+  CFileRead result;
   const auto fail = [&result](Status status, int reason) {
     result.status = status;
     result.reason = reason;
@@ -27,7 +40,7 @@ CPlainFileRead ReadPlainFile(const std::string& path, std::size_t limit) {
     // words the message; nothing is read after this look.
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-      result.mode = info.st_mode;
+      result.kind = KindOf(info.st_mode);
       return fail(Status::NotPlain, reason);
     }
     return fail(Status::Unreadable, reason);
@@ -40,7 +53,7 @@ CPlainFileRead ReadPlainFile(const std::string& path, std::size_t limit) {
   }
   if (!S_ISREG(info.st_mode)) {
     ::close(fd);
-    result.mode = info.st_mode;
+    result.kind = KindOf(info.st_mode);
     return fail(Status::NotPlain, 0);
   }
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <random>
 
 namespace {
@@ -70,16 +71,17 @@ CFileReplacer::Result CFileReplacer::Replace(const std::string& path,
   int error = 0;
   for (std::string_view piece : pieces) {
     while (error == 0 && !piece.empty()) {
-      const ssize_t written = WriteSome(path, fd, piece.data(), piece.size());
-      if (written < 0 && errno == EINTR) continue;
+      int writeError = 0;
+      const long long written = WriteSome(path, fd, piece.data(), piece.size(), writeError);
+      if (written < 0 && writeError == EINTR) continue;
       if (written <= 0) {
-        error = written < 0 ? errno : EIO;
+        error = written < 0 ? writeError : EIO;
       } else {
         piece.remove_prefix(static_cast<std::size_t>(written));
       }
     }
   }
-  if (error == 0 && SyncFile(path, fd) != 0) error = errno;
+  if (error == 0) error = SyncFile(path, fd);
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
   if (error != 0) {
@@ -90,8 +92,15 @@ CFileReplacer::Result CFileReplacer::Replace(const std::string& path,
   return Result::Written;
 }
 
-ssize_t CFileReplacer::WriteSome(const std::string&, int fd, const char* data, std::size_t size) {
-  return ::write(fd, data, size);
+long long CFileReplacer::WriteSome(const std::string&, FileHandle file, const char* data,
+                                  std::size_t size, int& error) {
+  const ssize_t written = ::write(static_cast<int>(file), data, size);
+  if (written < 0) error = errno;
+  return written;
 }
 
-int CFileReplacer::SyncFile(const std::string&, int fd) { return ::fsync(fd); }
+int CFileReplacer::SyncFile(const std::string&, FileHandle file) {
+  return ::fsync(static_cast<int>(file)) == 0 ? 0 : errno;
+}
+
+std::string DescribeFileError(int code) { return std::strerror(code); }

@@ -1,0 +1,63 @@
+#include "Console.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <vector>
+
+#ifdef _WIN32
+#include "Utf16.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#endif
+
+void PrepareStandardStreams() {
+#ifdef _WIN32
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
+}
+
+void Write(std::FILE* stream, std::string_view text) {
+  if (text.empty()) return;
+#ifdef _WIN32
+  const HANDLE handle = ::GetStdHandle(stream == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  if (handle != INVALID_HANDLE_VALUE && handle != nullptr && ::GetConsoleMode(handle, &mode)) {
+    const std::wstring wide = WideOf(std::string(text));
+    if (!wide.empty()) {
+      std::fflush(stream);
+      // A console takes at most a few thousand characters a call.
+      for (std::size_t at = 0; at < wide.size();) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(wide.size() - at, 8192));
+        DWORD written = 0;
+        if (!::WriteConsoleW(handle, wide.data() + at, chunk, &written, nullptr) || written == 0) {
+          break;
+        }
+        at += written;
+      }
+      return;
+    }
+  }
+#endif
+  std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+std::string Formatted(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  const int n = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string text;
+  if (n > 0) {
+    std::vector<char> buffer(static_cast<std::size_t>(n) + 1);
+    std::vsnprintf(buffer.data(), buffer.size(), format, again);
+    text.assign(buffer.data(), static_cast<std::size_t>(n));
+  }
+  va_end(again);
+  return text;
+}
