@@ -115,9 +115,17 @@ export async function serveEdition() {
 export const CHROMIUM_ARGS = ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run',
   '--disable-background-networking', '--disable-component-update', '--disable-sync'];
 
+// The browsers' own services (form autofill data, component and settings
+// updates) are turned off or pointed nowhere, so that only what the edition
+// sends would be heard: Google's hosts, which only the browser's services
+// use, are never looked up.
+const CHROMIUM_QUIET = ['--disable-features=AutofillServerCommunication,OptimizationHints,MediaRouter,Translate',
+  '--disable-domain-reliability', '--no-pings', '--disable-client-side-phishing-detection',
+  '--host-resolver-rules=MAP *.google.com ~NOTFOUND, MAP *.googleapis.com ~NOTFOUND'];
+
 export async function launchChromium(extraArgs = []) {
   const { chromium } = await import('playwright-core');
-  return chromium.launch({ executablePath: '/usr/bin/chromium', args: CHROMIUM_ARGS.concat(extraArgs) });
+  return chromium.launch({ executablePath: '/usr/bin/chromium', args: CHROMIUM_ARGS.concat(CHROMIUM_QUIET, extraArgs) });
 }
 
 export async function launchFirefox(downloads) {
