@@ -81,18 +81,17 @@
 
   // A modal box with the program's caption and text; resolves when closed.
   // It is closed here, never left to the browser, so that what follows runs
-  // as soon as it is gone.
+  // as soon as it is gone. Every box is shown within exclusive(), which gives
+  // the keyboard back to where it was.
   var dialogDone = null;
   function showMessage(caption, body) {
     dialogQueue = dialogQueue.then(function () {
       return new Promise(function (resolve) {
-        var where = focusNow();
         dialogCaption.textContent = caption;
         dialogText.textContent = body;
         dialogDone = function () {
           dialogDone = null;
           dialog.close();
-          focusBack(where);
           resolve();
         };
         dialog.showModal();
