@@ -28,7 +28,14 @@
   var core = null;
   var encoder = new TextEncoder();
   var decoder = new TextDecoder();
-  var ready = ZeqCore().then(function (module) { core = module; });
+  // The module's script follows this one, so that the form starts loading
+  // while the module is read and compiled; it is there once the document
+  // has been parsed.
+  var coreLoaded;
+  var ready = new Promise(function (resolve) { coreLoaded = resolve; }).then(function () {
+    return ZeqCore();
+  }).then(function (module) { core = module; });
+  document.addEventListener('DOMContentLoaded', function () { coreLoaded(); });
 
   // Calls a core function with texts (UTF-8) and numbers; gives its result
   // and its answer as byte arrays. A text the memory cannot take is an
@@ -165,6 +172,8 @@
     doc.addEventListener('keydown', onKey, true);
     var fill = afterLoad;
     afterLoad = null;
+    // The moment the form can be used, for whoever measures it.
+    ready.then(function () { performance.mark('zeq-form-ready'); });
     if (fill) {
       // As texts, never markup; a field's own length limit still holds.
       fill.forEach(function (pair) {
