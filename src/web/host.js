@@ -1,45 +1,54 @@
-// The browser edition's host: the commands around the form, the form page in
-// a frame of its own, its window.external.GeneraArchivo, and the files. What
-// the program decides (checks, messages, names, the files' bytes) comes from
-// the core compiled to WebAssembly; this script only shows and writes.
+// The browser edition's host, run before any script of the form page: the
+// page's window.external.GeneraArchivo, the commands around the form, the
+// message box and the files. What the program decides (checks, messages,
+// names, the files' bytes) comes from the core compiled to WebAssembly; this
+// script only shows and writes. The bar and the box stand beside the page's
+// body, never in it, so the page's snapshot of its body is the desktop's.
 (function () {
   'use strict';
-
-  // The form page, as the desktop program carries it.
-  var PAGE = @PAGE_TEXT@;
-
-  var $ = function (id) { return document.getElementById(id); };
-  var bar = $('zeq-bar');
-  var frame = $('zeq-form');
-  var dialog = $('zeq-dialog');
-  var statusLine = $('zeq-status');
-  var fileInput = $('zeq-file');
-  // Taken before anything else can replace it.
-  var pickFolder = typeof window.showDirectoryPicker === 'function' ? window.showDirectoryPicker : null;
-
-  if (typeof WebAssembly !== 'object' || !WebAssembly || typeof WebAssembly.instantiate !== 'function') {
-    $('zeq-nowasm').hidden = false;
-    bar.hidden = true;
-    frame.hidden = true;
-    return;
-  }
 
   // ---- The core ----------------------------------------------------------
   var core = null;
   var encoder = new TextEncoder();
   var decoder = new TextDecoder();
-  // The module's script follows this one, so that the form starts loading
-  // while the module is read and compiled; it is there once the document
-  // has been parsed.
-  var coreLoaded;
-  var ready = new Promise(function (resolve) { coreLoaded = resolve; }).then(function () {
-    return ZeqCore();
-  }).then(function (module) { core = module; });
-  document.addEventListener('DOMContentLoaded', function () { coreLoaded(); });
+  var hasWasm = typeof WebAssembly === 'object' && WebAssembly !== null &&
+    typeof WebAssembly.instantiate === 'function';
+  // Taken before any script of the page could replace it.
+  var pickFolder = typeof window.showDirectoryPicker === 'function' ? window.showDirectoryPicker : null;
+
+  // The module's bytes, one character each; "~" and the byte with bit 6
+  // flipped stands for a byte the file cannot carry as it is.
+  function moduleBytes() {
+    var chars = document.getElementById('zeq-module').textContent;
+    var bytes = new Uint8Array(chars.length);
+    var n = 0;
+    for (var i = 0; i < chars.length; i++) {
+      var c = chars.charCodeAt(i);
+      bytes[n++] = c === 0x7e ? chars.charCodeAt(++i) ^ 0x40 : c;
+    }
+    return bytes.subarray(0, n);
+  }
+  // A block of gzipped bytes in base64, unpacked when the browser has time.
+  function unpack(id) {
+    var binary = atob(document.getElementById(id).textContent);
+    var bytes = new Uint8Array(binary.length);
+    for (var i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+    var stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
+    return new Response(stream).arrayBuffer();
+  }
+
+  // The fresh form ("Nuevo") as text. The module and the page stand before
+  // this script, so they are at hand at once.
+  // The module is compiled while the page loads; the page is unpacked after.
+  var freshPage = '';
+  var ready = (hasWasm ? ZeqCore({ wasmBinary: moduleBytes() })
+                       : Promise.reject(new Error('WebAssembly'))).then(function (module) { core = module; });
+  var fresh = ready.then(function () { return unpack('zeq-page'); }).then(function (page) {
+    freshPage = decoder.decode(page);
+  });
 
   // Calls a core function with texts (UTF-8) and numbers; gives its result
-  // and its answer as byte arrays. A text the memory cannot take is an
-  // answer of its own: null.
+  // and its answer as byte arrays. A text the memory cannot take gives null.
   function call(name, texts, numbers) {
     var args = [];
     var taken = [];
@@ -64,45 +73,71 @@
     return { ok: result, out: out };
   }
   function text(bytes) { return decoder.decode(bytes); }
+  function coreText(name) { return text(call('zeq_text', [name]).out[0]); }
+
+  // ---- The bar and the box, in every document the form is written into ----
+  var $ = function (id) { return document.getElementById(id); };
+  var header = null;
+  var dialog = null;
+  var programName = '';
+  var documentName = '';
+  var documentTitle = '';
+
+  function setTitle(name) {
+    documentTitle = name;
+    if (programName) document.title = name + ' - ' + programName;
+  }
+
+  var commands = {};
+  function attach() {
+    var ui = $('zeq-ui').content.cloneNode(true);
+    header = ui.getElementById('zeq-header');
+    dialog = ui.getElementById('zeq-dialog');
+    var root = document.documentElement;
+    root.insertBefore(header, document.body);
+    root.appendChild(dialog);
+    if (!hasWasm) {
+      $('zeq-bar').hidden = true;
+      $('zeq-nowasm').hidden = false;
+      document.body.hidden = true;
+      return;
+    }
+    Object.keys(commands).forEach(function (id) {
+      var button = $(id);
+      // A click leaves the keyboard in the form, as a toolbar does.
+      button.addEventListener('mousedown', function (event) { event.preventDefault(); });
+      button.addEventListener('click', commands[id]);
+    });
+    $('zeq-file').addEventListener('change', onFileChosen);
+    $('zeq-dialog-ok').addEventListener('click', function () { closeDialog(); });
+    dialog.addEventListener('cancel', closeDialog);
+    dialog.addEventListener('keydown', function (event) {
+      if (event.key === 'Enter' || event.key === 'Escape') closeDialog(event);
+    });
+    document.addEventListener('keydown', onKey, true);
+    if (documentTitle) setTitle(documentTitle);
+  }
+  document.addEventListener('DOMContentLoaded', attach, { once: true });
 
   // ---- Messages ---------------------------------------------------------
-  var dialogCaption = $('zeq-dialog-caption');
-  var dialogText = $('zeq-dialog-text');
-  var dialogOk = $('zeq-dialog-ok');
-  var dialogQueue = Promise.resolve();
-
-  // Where the keyboard was, in this document and in the form's.
-  function focusNow() {
-    var inner = null;
-    try { inner = frame.contentDocument && frame.contentDocument.activeElement; } catch (e) { inner = null; }
-    return { outer: document.activeElement, inner: inner };
-  }
-  function focusBack(where) {
-    if (where.outer === frame && where.inner && where.inner.focus) {
-      frame.focus();
-      where.inner.focus();
-    } else if (where.outer && where.outer.focus && where.outer !== document.body) {
-      where.outer.focus();
-    }
-  }
-
   // A modal box with the program's caption and text; resolves when closed.
   // It is closed here, never left to the browser, so that what follows runs
   // as soon as it is gone. Every box is shown within exclusive(), which gives
   // the keyboard back to where it was.
+  var dialogQueue = Promise.resolve();
   var dialogDone = null;
   function showMessage(caption, body) {
     dialogQueue = dialogQueue.then(function () {
       return new Promise(function (resolve) {
-        dialogCaption.textContent = caption;
-        dialogText.textContent = body;
+        $('zeq-dialog-caption').textContent = caption;
+        $('zeq-dialog-text').textContent = body;
         dialogDone = function () {
           dialogDone = null;
           dialog.close();
           resolve();
         };
         dialog.showModal();
-        dialogOk.focus();
+        $('zeq-dialog-ok').focus();
       });
     });
     return dialogQueue;
@@ -111,16 +146,10 @@
     if (event) event.preventDefault();
     if (dialogDone) dialogDone();
   }
-  dialogOk.addEventListener('click', function () { closeDialog(); });
-  dialog.addEventListener('cancel', closeDialog);
-  dialog.addEventListener('keydown', function (event) {
-    if (event.key === 'Enter' || event.key === 'Escape') closeDialog(event);
-  });
-  // Shows the messages of an answer (caption and text pairs from `from`
-  // on), one after another.
-  function showAnswer(answer, from) {
+  // Shows the messages of an answer (caption and text pairs), one by one.
+  function showAnswer(answer) {
     var shown = Promise.resolve();
-    for (var i = from || 0; i + 1 < answer.out.length; i += 2) {
+    for (var i = 0; i + 1 < answer.out.length; i += 2) {
       shown = showMessage(text(answer.out[i]), text(answer.out[i + 1]));
     }
     return shown;
@@ -133,58 +162,55 @@
   function exclusive(work) {
     if (busy) return Promise.resolve();
     busy = true;
-    var where = focusNow();
-    frame.inert = true;
-    bar.inert = true;
-    frame.setAttribute('aria-busy', 'true');
+    var where = document.activeElement;
+    var body = document.body;
+    body.inert = true;
+    header.inert = true;
+    body.setAttribute('aria-busy', 'true');
     return ready.then(work).catch(function (error) { console.error(error); }).then(function () {
-      frame.inert = false;
-      bar.inert = false;
-      frame.removeAttribute('aria-busy');
       busy = false;
-      focusBack(where);
+      if (document.body !== body) return;  // a fresh form took its place
+      body.inert = false;
+      header.inert = false;
+      body.removeAttribute('aria-busy');
+      if (where && where !== body && document.contains(where)) where.focus();
     });
   }
 
   // ---- The form ----------------------------------------------------------
-  var documentTitle = '';
-  function setTitle(name) {
-    documentTitle = name;
-    document.title = name + ' - ' + programName;
-  }
-  // Both names come from the core once it is ready; until then the title is
-  // the file's own.
-  var programName = '';
-
-  // The page with one script put first in its head: it takes the host's
-  // window.external before any script of the page runs.
-  var bridge = '<script>parent.zeqBridge(window);<\/script>';
-  var framed = PAGE.replace(/(<meta [^>]*charset=[^>]*>)/i, function (meta) { return meta + bridge; });
-
-  var afterLoad = null;
+  // A fresh form is written into this same document, so that what the last
+  // request recorded (what Save writes, the folder) stays with the page.
+  var pendingFill = null;
   function loadForm(fill) {
-    afterLoad = fill || null;
-    frame.srcdoc = framed;
+    pendingFill = fill || null;
+    document.open();
+    document.write(freshPage);
+    document.close();
   }
-  frame.addEventListener('load', function () {
-    var doc = frame.contentDocument;
-    if (!doc) return;
-    doc.addEventListener('keydown', onKey, true);
-    var fill = afterLoad;
-    afterLoad = null;
-    // The moment the form can be used, for whoever measures it.
-    ready.then(function () { performance.mark('zeq-form-ready'); });
-    if (fill) {
-      // As texts, never markup; a field's own length limit still holds.
-      fill.forEach(function (pair) {
-        var field = doc.getElementById(pair[0]);
-        if (!field || field.tagName !== 'INPUT') return;
-        var value = pair[1];
-        if (field.maxLength >= 0 && value.length > field.maxLength) value = value.substring(0, field.maxLength);
-        field.value = value;
-      });
+  Object.defineProperty(window, 'zeqRenewed', {
+    value: function () {
+      document.addEventListener('DOMContentLoaded', attach, { once: true });
+      // The page's own onload (the default dates) runs first; the texts come after it.
+      window.addEventListener('load', function () { setTimeout(fillFields, 0); }, { once: true });
     }
   });
+  function fillFields() {
+    var fill = pendingFill;
+    pendingFill = null;
+    if (!fill) return;
+    // As texts, never markup; a field's own length limit still holds.
+    fill.forEach(function (pair) {
+      var field = document.getElementById(pair[0]);
+      if (!field || field.tagName !== 'INPUT') return;
+      var value = pair[1];
+      if (field.maxLength >= 0 && value.length > field.maxLength) value = value.substring(0, field.maxLength);
+      field.value = value;
+    });
+  }
+  window.addEventListener('load', function () {
+    // The moment the form can be used, for whoever measures it.
+    ready.then(function () { performance.mark('zeq-form-ready'); });
+  }, { once: true });
 
   // window.external for the page: one method, GeneraArchivo, found whatever
   // the letter case of its name, taking exactly four texts.
@@ -202,19 +228,14 @@
     exclusive(function () { return generate(texts); });
   }
   Object.freeze(GeneraArchivo);
-  var external = new Proxy(Object.freeze(Object.create(null)), Object.freeze({
-    get: function (target, name) {
-      return typeof name === 'string' && name.toLowerCase() === 'generaarchivo' ? GeneraArchivo : undefined;
-    },
-    has: function (target, name) {
-      return typeof name === 'string' && name.toLowerCase() === 'generaarchivo';
-    }
-  }));
-  Object.defineProperty(window, 'zeqBridge', {
-    value: function (win) {
-      if (win !== frame.contentWindow) return;
-      Object.defineProperty(win, 'external', { value: external, configurable: false, writable: false });
-    }
+  var isOurName = function (name) { return typeof name === 'string' && name.toLowerCase() === 'generaarchivo'; };
+  Object.defineProperty(window, 'external', {
+    value: new Proxy(Object.freeze(Object.create(null)), Object.freeze({
+      get: function (target, name) { return isOurName(name) ? GeneraArchivo : undefined; },
+      has: function (target, name) { return isOurName(name); }
+    })),
+    configurable: false,
+    writable: false
   });
 
   // ---- Generar -----------------------------------------------------------
@@ -261,10 +282,7 @@
     var link = document.createElement('a');
     link.href = url;
     link.download = name;
-    link.hidden = true;
-    document.body.appendChild(link);
     link.click();
-    link.remove();
     setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
   }
 
@@ -285,16 +303,14 @@
   // 2 not written; a file this call made is removed again on failure.
   function writeFile(folder, name, bytes) {
     return exists(folder.getFileHandle(name)).then(function (existed) {
-      var writable = null;
       function drop(code) {
         var gone = existed ? Promise.resolve() : folder.removeEntry(name).catch(function () {});
         return gone.then(function () { return code; });
       }
       return folder.getFileHandle(name, { create: true })
         .then(function (handle) { return handle.createWritable(); })
-        .then(function (w) {
-          writable = w;
-          return w.write(bytes).then(function () { return w.close(); }).then(function () { return 0; },
+        .then(function (writable) {
+          return writable.write(bytes).then(function () { return writable.close(); }).then(function () { return 0; },
             function () { return writable.abort().catch(function () {}).then(function () { return drop(2); }); });
         }, function () { return drop(1); });
     });
@@ -344,13 +360,15 @@
   }
 
   // ---- The commands -------------------------------------------------------
-  function commandNew() {
+  commands['zeq-new'] = function () {
     if (busy) return;
-    setTitle(documentName);
-    loadForm(null);
-  }
+    fresh.then(function () {
+      setTitle(documentName);
+      loadForm(null);
+    });
+  };
 
-  function commandSave() {
+  commands['zeq-save'] = function () {
     exclusive(function () {
       var answer = call('zeq_save', []);
       var n = answer.out.length;
@@ -358,53 +376,54 @@
       if (!answer.ok) return before;
       var name = text(answer.out[n - 2]);
       var bytes = answer.out[n - 1];
-      var written = lastFolder ? writeFile(lastFolder, name, bytes).then(function (code) { return code === 0; })
-                               : Promise.resolve((download(name, bytes), true));
-      return before.then(function () { return written; }).then(function (ok) {
+      return before.then(function () {
+        if (!lastFolder) {
+          download(name, bytes);
+          return true;
+        }
+        return writeFile(lastFolder, name, bytes).then(function (code) { return code === 0; });
+      }).then(function (ok) {
         var done = call('zeq_save_done', [], [ok ? 1 : 0]);
         if (done.ok) {
-          statusLine.textContent = text(done.out[1]);
+          $('zeq-status').textContent = text(done.out[1]);
           return undefined;
         }
         return showAnswer(done);
       });
     });
-  }
+  };
 
   // The form laid out at a common screen width and scaled to fit one sheet,
   // Letter or A4, with the browser's default margins.
-  function commandPrint() {
+  commands['zeq-print'] = function () {
     if (busy) return;
-    var win = frame.contentWindow;
-    var doc = frame.contentDocument;
-    if (!win || !doc) return;
-    var root = doc.documentElement;
+    var root = document.documentElement;
     var width = root.style.width;
     root.style.width = '1024px';
-    var height = Math.max(root.scrollHeight, 1);
+    var height = Math.max(document.body.scrollHeight, 1);
     root.style.width = width;
     if (!root.getAttribute('style')) root.removeAttribute('style');
     var zoom = Math.min(1, 705 / 1024, 940 / height);
-    var sheet = new win.CSSStyleSheet();
-    sheet.replaceSync('@media print { html { zoom: ' + zoom + '; } :focus { outline: none !important; } }');
-    doc.adoptedStyleSheets = [sheet];
-    win.focus();
-    win.print();
-  }
+    var sheet = new CSSStyleSheet();
+    sheet.replaceSync('@media print { body { zoom: ' + zoom + '; } :focus { outline: none !important; } }');
+    document.adoptedStyleSheets = [sheet];
+    window.print();
+  };
 
-  function commandAbout() {
+  commands['zeq-about'] = function () {
     exclusive(function () {
       return showMessage(coreText('about.caption'), coreText('about.name') + '\n' + coreText('about.second'));
     });
-  }
+  };
 
-  function commandOpen() {
+  commands['zeq-open'] = function () {
     if (busy) return;
-    fileInput.value = '';
-    fileInput.click();
-  }
-  fileInput.addEventListener('change', function () {
-    var file = fileInput.files && fileInput.files[0];
+    $('zeq-file').value = '';
+    $('zeq-file').click();
+  };
+  function onFileChosen() {
+    var input = $('zeq-file');
+    var file = input.files && input.files[0];
     if (!file) return;
     exclusive(function () {
       // Past the largest declaration one byte more says as much as the rest.
@@ -412,7 +431,7 @@
       return part.arrayBuffer().then(function (buffer) { return reopen(file.name, new Uint8Array(buffer)); },
         function () { return reopen(file.name, new Uint8Array(0)); });
     });
-  });
+  }
 
   // A declaration read back: the core checks the file and reads its fields.
   function reopen(name, bytes) {
@@ -422,36 +441,21 @@
     var fields = [];
     for (var i = 0; i + 1 < answer.out.length; i += 2) fields.push([text(answer.out[i]), text(answer.out[i + 1])]);
     setTitle(name);
-    loadForm(fields);
-    return undefined;
+    return fresh.then(function () { loadForm(fields); });
   }
-
-  function coreText(name) { return text(call('zeq_text', [name]).out[0]); }
 
   // Keys: Ctrl+S saves and Ctrl+P prints, as in the desktop program; New and
   // Open have access keys, since browsers keep Ctrl+N and Ctrl+O.
   function onKey(event) {
     if (!(event.ctrlKey || event.metaKey) || event.altKey || event.shiftKey) return;
     var key = event.key.toLowerCase();
-    if (key === 's') { event.preventDefault(); commandSave(); }
-    else if (key === 'p') { event.preventDefault(); commandPrint(); }
+    if (key === 's') { event.preventDefault(); commands['zeq-save'](); }
+    else if (key === 'p') { event.preventDefault(); commands['zeq-print'](); }
   }
-  document.addEventListener('keydown', onKey, true);
 
-  var commands = { 'zeq-new': commandNew, 'zeq-open': commandOpen, 'zeq-save': commandSave,
-                   'zeq-print': commandPrint, 'zeq-about': commandAbout };
-  Object.keys(commands).forEach(function (id) {
-    var button = $(id);
-    // A click leaves the keyboard in the form, as a toolbar does.
-    button.addEventListener('mousedown', function (event) { event.preventDefault(); });
-    button.addEventListener('click', commands[id]);
-  });
-
-  var documentName = '';
   ready.then(function () {
     programName = coreText('program');
     documentName = coreText('document');
     setTitle(documentName);
   });
-  loadForm(null);
 })();

@@ -10,8 +10,8 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import {
-  MOMENT, RANDOM, TEXTS, desktopFiles, desktopReads, firstMessage, fixClock, focusOf, launchChromium,
-  messageShown, serveEdition, tempFolder, waitFor,
+  MOMENT, RANDOM, TEXTS, desktopFiles, desktopReads, firstMessage, fixClock, focusOf, formIsReady,
+  launchChromium, messageClosed, messageShown, serveEdition, tempFolder, waitFor,
 } from './harness.mjs';
 
 const require = createRequire(import.meta.url);
@@ -56,14 +56,10 @@ async function openEdition() {
   return page;
 }
 
-async function formReady(page) {
-  await page.waitForFunction(() => {
-    const doc = document.getElementById('zeq-form').contentDocument;
-    return doc && doc.readyState === 'complete' && doc.C && doc.C.c1.value !== '';
-  });
-}
+const formReady = (page) => page.waitForFunction(formIsReady);
 
-const form = (page) => page.frames().find((f) => f !== page.mainFrame());
+// The form is the page's own document.
+const form = (page) => page.mainFrame();
 
 // The files in the picked folder, path -> bytes.
 function pickedFiles(page) {
@@ -82,8 +78,7 @@ function pickedFiles(page) {
 
 async function closeMessage(page, key = 'Enter') {
   await page.keyboard.press(key);
-  await page.waitForFunction(() => !document.getElementById('zeq-dialog').open &&
-    !document.getElementById('zeq-bar').inert);
+  await page.waitForFunction(messageClosed);
 }
 
 describe('the folder path', () => {
@@ -150,14 +145,14 @@ describe('one request at a time', () => {
   test('the form and the bar are locked while a request runs, a second Generar does nothing, the focus stays', async () => {
     const page = await openEdition();
     try {
-      await form(page).evaluate(() => { window.parent.__pick = 'hold'; });
+      await page.evaluate(() => { window.__pick = 'hold'; });
       await form(page).fill('[name=c2]', '140');
       await form(page).fill('[name=c10]', '19');
       await form(page).focus('[name=validar]');
       await page.keyboard.press('Enter');
       await page.waitForFunction(() => typeof window.__release === 'function');
-      assert.deepEqual(await page.evaluate(() => [document.getElementById('zeq-form').inert,
-        document.getElementById('zeq-bar').inert]), [true, true]);
+      assert.deepEqual(await page.evaluate(() => [document.body.inert,
+        document.getElementById('zeq-header').inert]), [true, true]);
       // A second press, and Save, while the first is under way.
       await form(page).evaluate(() => document.C.validar.click());
       await page.evaluate(() => document.getElementById('zeq-save').click());
@@ -166,17 +161,17 @@ describe('one request at a time', () => {
       assert.match(shown.text, /^Sr\. Contribuyente:\nDel formulario/);
       await closeMessage(page);
       assert.equal(await page.locator('#zeq-dialog[open]').count(), 0, 'one message, for one request');
-      assert.deepEqual(await focusOf(page), { outer: 'zeq-form', inner: 'validar' });
-      assert.equal(await page.evaluate(() => document.getElementById('zeq-form').inert), false);
+      assert.equal(await focusOf(page), 'validar');
+      assert.equal(await page.evaluate(() => document.body.inert), false);
       assert.equal(Object.keys(await pickedFiles(page)).length, 2);
 
       // A cancelled picker ends the request without a word.
       await page.evaluate(() => { window.__pick = 'cancel'; });
       await form(page).fill('[name=c3]', 'Otra');
       await form(page).click('[name=validar]');
-      await page.waitForFunction(() => !document.getElementById('zeq-form').inert);
+      await page.waitForFunction(() => !document.body.inert);
       assert.equal(await page.locator('#zeq-dialog[open]').count(), 0);
-      assert.deepEqual(await focusOf(page), { outer: 'zeq-form', inner: 'validar' });
+      assert.equal(await focusOf(page), 'validar');
       assert.deepEqual(page.errors, []);
     } finally {
       await page.close();
@@ -197,13 +192,13 @@ describe('commands and messages', () => {
         focused: 'zeq-dialog-ok',
       });
       await closeMessage(page, 'Escape');
-      assert.deepEqual(await focusOf(page), { outer: 'zeq-form', inner: 'c3' });
+      assert.equal(await focusOf(page), 'c3');
       await page.click('#zeq-about');
       shown = await messageShown(page);
       assert.equal(shown.caption, 'Acerca de Zadevadizi57');
       assert.match(shown.text, /^DeroroRivav Zadevadizi57 Versión 1\.0\n/);
       await closeMessage(page, 'Enter');
-      assert.deepEqual(await focusOf(page), { outer: 'zeq-form', inner: 'c3' });
+      assert.equal(await focusOf(page), 'c3');
       assert.equal(await page.title(), 'Velnor Zudir - Zadevadizi57');
     } finally {
       await page.close();
@@ -235,7 +230,7 @@ describe('reopening across editions', () => {
     const page = await openEdition();
     try {
       await page.setInputFiles('#zeq-file', join(desktop.dir, desktop.name));
-      await page.waitForFunction((n) => document.title === `${n} - Zadevadizi57`, desktop.name);
+      await page.waitForFunction((n) => document.title === `${n} - Zadevadizi57` && document.C.c2.value, desktop.name);
       await formReady(page);
       assert.equal(await form(page).inputValue('[name=c2]'), '140');
       assert.equal(await form(page).inputValue('[name=c3]'), 'Peña Ñandú € “Cía”');
@@ -296,7 +291,6 @@ describe('every taxpayer', () => {
         return frame.evaluate(async () => (await window.axe.run(document)).violations.map((v) => `${v.id}: ${v.help}`));
       };
       assert.deepEqual(await run(page.mainFrame()), []);
-      assert.deepEqual(await run(form(page)), []);
       await page.click('#zeq-about');
       await messageShown(page);
       assert.deepEqual(await run(page.mainFrame()), []);
@@ -313,8 +307,8 @@ describe('every taxpayer', () => {
       await page.addInitScript(() => { delete window.WebAssembly; });
       await page.goto(server.url);
       assert.match(await page.locator('#zeq-nowasm').innerText(), /no ejecuta WebAssembly/);
-      assert.equal(await page.locator('#zeq-nowasm').isVisible(), true);
-      assert.equal(await page.locator('#zeq-form').isVisible(), false);
+      await page.waitForSelector('#zeq-nowasm', { state: 'visible' });
+      assert.equal(await page.evaluate(() => document.body.hidden), true);
     } finally {
       await page.close();
     }

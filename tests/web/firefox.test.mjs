@@ -9,7 +9,7 @@ import { after, before, test } from 'node:test';
 
 import {
   MOMENT, RANDOM, TEXTS, desktopFiles, desktopReads, firstMessage, fixClock, fileUrl, focusOf,
-  launchFirefox, messageShown, tempFolder, waitFor,
+  formIsReady, launchFirefox, messageClosed, messageShown, tempFolder, waitFor,
 } from './harness.mjs';
 
 let browser;
@@ -32,15 +32,10 @@ async function openEdition(random = RANDOM) {
   return page;
 }
 
-function formReady(page) {
-  return page.waitForFunction(() => {
-    const doc = document.getElementById('zeq-form').contentDocument;
-    return doc && doc.readyState === 'complete' && doc.C && doc.C.c1.value !== '' && document.title.endsWith('Zadevadizi57') &&
-      !document.getElementById('zeq-bar').inert;
-  });
-}
+const formReady = (page) => page.waitForFunction(formIsReady);
 
-const form = (page) => page.frames().find((f) => f !== page.mainFrame());
+// The form is the page's own document.
+const form = (page) => page.mainFrame();
 
 // The downloaded files named `names`, once the browser has finished them.
 async function downloaded(names) {
@@ -51,8 +46,7 @@ async function downloaded(names) {
 
 async function closeMessage(page) {
   await page.keyboard.press('Enter');
-  await page.waitForFunction(() => !document.getElementById('zeq-dialog').open &&
-    !document.getElementById('zeq-bar').inert);
+  await page.waitForFunction(messageClosed);
 }
 
 test('both files go to the downloads with the desktop\'s names and bytes, and the message says where', async () => {
@@ -86,7 +80,7 @@ test('a declaration filled in the form, downloaded, opens in the desktop and aga
     const name = shown.text.match(/nombre (ZEQ-\d+) en la carpeta/)[1];
     const [sealed, copy] = await downloaded([name, `${name}.htm`]);
     await closeMessage(page);
-    assert.deepEqual(await focusOf(page), { outer: 'zeq-form', inner: 'validar' });
+    assert.equal(await focusOf(page), 'validar');
 
     const fields = desktopReads(join(downloads, name));
     assert.equal(fields.c2, '140');
@@ -94,7 +88,7 @@ test('a declaration filled in the form, downloaded, opens in the desktop and aga
 
     const input = await page.$('#zeq-file');
     await input.uploadFile(join(downloads, name));
-    await page.waitForFunction((n) => document.title === `${n} - Zadevadizi57`, {}, name);
+    await page.waitForFunction((n) => document.title === `${n} - Zadevadizi57` && document.C.c2.value, {}, name);
     await formReady(page);
     assert.equal(await form(page).$eval('[name=c3]', (e) => e.value), 'Señora Ñuñoa');
     assert.equal(await form(page).$eval('[name=c10]', (e) => e.value), '19');

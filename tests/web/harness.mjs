@@ -154,13 +154,25 @@ export async function messageShown(page) {
   }));
 }
 
-// Where the keyboard is: this document's focused element and the form's.
+// Where the keyboard is: the focused element's name, or its id.
 export function focusOf(page) {
   return page.evaluate(() => {
-    const frame = document.getElementById('zeq-form');
-    const inner = frame.contentDocument && frame.contentDocument.activeElement;
-    return { outer: document.activeElement.id, inner: inner ? inner.name || inner.tagName : null };
+    const e = document.activeElement;
+    return e ? e.name || e.id || e.tagName : null;
   });
+}
+
+// True once the form has loaded, the core is ready and nothing is locked.
+export function formIsReady() {
+  const header = document.getElementById('zeq-header');
+  return document.readyState === 'complete' && document.C && document.C.c1.value !== '' && header &&
+    !header.inert && performance.getEntriesByName('zeq-form-ready').length > 0;
+}
+
+// True once a message box is closed and nothing is locked.
+export function messageClosed() {
+  const header = document.getElementById('zeq-header');
+  return !document.getElementById('zeq-dialog').open && !header.inert;
 }
 
 export async function waitFor(check, what, ms = 10000) {

@@ -10,8 +10,8 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import {
-  MOMENT, RANDOM, TEXTS, fileUrl, fixClock, launchChromium, launchFirefox, messageShown, serveEdition,
-  tempFolder, waitFor,
+  MOMENT, RANDOM, TEXTS, fileUrl, fixClock, formIsReady, launchChromium, launchFirefox, messageClosed,
+  messageShown, serveEdition, tempFolder, waitFor,
 } from './harness.mjs';
 
 // The name a DNS query asks for, to say who sent it.
@@ -46,8 +46,7 @@ for (const port of UDP_PORTS) {
 
 async function closeMessage(page) {
   await page.keyboard.press('Enter');
-  await page.waitForFunction(() => !document.getElementById('zeq-dialog').open &&
-    !document.getElementById('zeq-bar').inert);
+  await page.waitForFunction(messageClosed);
 }
 
 // Chromium, served from 127.0.0.1 with a folder of its private file system
@@ -64,8 +63,8 @@ async function chromiumFlow() {
       window.print = () => {};
     });
     await page.goto(server.url);
-    const form = () => page.frames().find((f) => f !== page.mainFrame());
-    await page.waitForFunction(() => document.getElementById('zeq-form').contentDocument?.C?.c1.value);
+    const form = () => page.mainFrame();
+    await page.waitForFunction(formIsReady);
     await form().fill('[name=c2]', '140');
     await form().fill('[name=c3]', 'Señora Ñuñoa');
     await form().fill('[name=c10]', '19');
@@ -107,9 +106,8 @@ async function firefoxFlow() {
     const page = await browser.newPage();
     await page.evaluateOnNewDocument(fixClock, [MOMENT, RANDOM]);
     await page.goto(fileUrl());
-    await page.waitForFunction(() => document.getElementById('zeq-form').contentDocument?.C?.c1.value &&
-      document.title.endsWith('Zadevadizi57') && !document.getElementById('zeq-bar').inert);
-    const form = page.frames().find((f) => f !== page.mainFrame());
+    await page.waitForFunction(formIsReady);
+    const form = page.mainFrame();
     await form.evaluate((t) => window.external.GeneraArchivo(...t), TEXTS);
     await messageShown(page);
     await closeMessage(page);
