@@ -10,8 +10,8 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import {
-  MOMENT, RANDOM, TEXTS, desktopFiles, desktopReads, firstMessage, fixClock, focusOf, formIsReady,
-  launchChromium, messageClosed, messageShown, serveEdition, tempFolder, waitFor,
+  MOMENT, RANDOM, TEXTS, desktopFiles, desktopReads, firstMessage, fixClock, focusOf, formReady,
+  launchChromium, messageClosed, messageShown, serveEdition, tempFolder, waitFor, withOpened,
 } from './harness.mjs';
 
 const require = createRequire(import.meta.url);
@@ -56,7 +56,7 @@ async function openEdition() {
   return page;
 }
 
-const formReady = (page) => page.waitForFunction(formIsReady);
+const withEdition = (body, random) => withOpened(() => openEdition(random), body);
 
 // The form is the page's own document.
 const form = (page) => page.mainFrame();
@@ -82,146 +82,121 @@ async function closeMessage(page, key = 'Enter') {
 }
 
 describe('the folder path', () => {
-  test('writes the NIT and 57 folders and both files, byte for byte what the desktop writes', async () => {
-    const page = await openEdition();
-    try {
-      await form(page).evaluate((t) => window.external.GeneraArchivo(...t), TEXTS);
+  test('writes the NIT and 57 folders and both files, byte for byte what the desktop writes', () => withEdition(async (page) => {
+    await form(page).evaluate((t) => window.external.GeneraArchivo(...t), TEXTS);
+    const shown = await messageShown(page);
+    const desktop = desktopFiles(TEXTS);
+    const files = await pickedFiles(page);
+    const name = `ZEQ-${TEXTS[1]}`;
+    assert.deepEqual(Object.keys(files).sort(), [`140/57/${name}`, `140/57/${name}.htm`]);
+    assert.ok(Buffer.from(files[`140/57/${name}`]).equals(desktop.sealed), 'sealed file as the desktop\'s');
+    assert.ok(Buffer.from(files[`140/57/${name}.htm`]).equals(desktop.copy), 'copy as the desktop\'s');
+    // The desktop's message, with the folder as the browser knows it.
+    const expected = firstMessage(desktop.shown);
+    assert.equal(shown.caption, expected.caption);
+    assert.equal(shown.text, expected.text.replace(desktop.folder, 'elegida'));
+    await closeMessage(page);
+
+    // Generating again replaces both files; Save writes the copy again.
+    await form(page).evaluate((t) => window.external.GeneraArchivo(...t), TEXTS);
+    await messageShown(page);
+    await closeMessage(page);
+    await page.click('#zeq-save');
+    await waitFor(() => page.textContent('#zeq-status'), 'the status line');
+    assert.match(await page.textContent('#zeq-status'), /^Copia para visualización guardada en elegida\/140\/57\/ZEQ-/);
+    assert.deepEqual(await pickedFiles(page), files);
+    assert.deepEqual(page.errors, []);
+  }));
+
+  test('refusals come from the request before any folder is asked for', () => withEdition(async (page) => {
+    await page.evaluate(() => { window.__picked = 0; });
+    for (const [nit, expected] of [['', 'NIT del contribuyente está vacío'], ['../x', 'NIT del contribuyente está vacío'],
+      ['1'.repeat(300), 'demasiado largo']]) {
+      await form(page).evaluate(([t, n]) => window.external.GeneraArchivo(t[0], t[1], t[2], n), [TEXTS, nit]);
       const shown = await messageShown(page);
-      const desktop = desktopFiles(TEXTS);
-      const files = await pickedFiles(page);
-      const name = `ZEQ-${TEXTS[1]}`;
-      assert.deepEqual(Object.keys(files).sort(), [`140/57/${name}`, `140/57/${name}.htm`]);
-      assert.ok(Buffer.from(files[`140/57/${name}`]).equals(desktop.sealed), 'sealed file as the desktop\'s');
-      assert.ok(Buffer.from(files[`140/57/${name}.htm`]).equals(desktop.copy), 'copy as the desktop\'s');
-      // The desktop's message, with the folder as the browser knows it.
-      const expected = firstMessage(desktop.shown);
-      assert.equal(shown.caption, expected.caption);
-      assert.equal(shown.text, expected.text.replace(desktop.folder, 'elegida'));
+      assert.equal(shown.caption, 'Zedovazive ZEQ-57');
+      assert.ok(shown.text.includes(expected), shown.text);
       await closeMessage(page);
-
-      // Generating again replaces both files; Save writes the copy again.
-      await form(page).evaluate((t) => window.external.GeneraArchivo(...t), TEXTS);
-      await messageShown(page);
-      await closeMessage(page);
-      await page.click('#zeq-save');
-      await waitFor(() => page.textContent('#zeq-status'), 'the status line');
-      assert.match(await page.textContent('#zeq-status'), /^Copia para visualización guardada en elegida\/140\/57\/ZEQ-/);
-      assert.deepEqual(await pickedFiles(page), files);
-      assert.deepEqual(page.errors, []);
-    } finally {
-      await page.close();
     }
-  });
-
-  test('refusals come from the request before any folder is asked for', async () => {
-    const page = await openEdition();
-    try {
-      await page.evaluate(() => { window.__picked = 0; });
-      for (const [nit, expected] of [['', 'NIT del contribuyente está vacío'], ['../x', 'NIT del contribuyente está vacío'],
-        ['1'.repeat(300), 'demasiado largo']]) {
-        await form(page).evaluate(([t, n]) => window.external.GeneraArchivo(t[0], t[1], t[2], n), [TEXTS, nit]);
-        const shown = await messageShown(page);
-        assert.equal(shown.caption, 'Zedovazive ZEQ-57');
-        assert.ok(shown.text.includes(expected), shown.text);
-        await closeMessage(page);
-      }
-      // A document longer than any the form makes is refused before it is
-      // copied into the core; the page stays usable.
-      await form(page).evaluate((t) => window.external.GeneraArchivo('x'.repeat(8 << 20), t[1], t[2], t[3]), TEXTS);
-      assert.match((await messageShown(page)).text, /exceden el tamaño permitido/);
-      await closeMessage(page);
-      assert.deepEqual(await pickedFiles(page), {});
-      // The name in any letter case; anything else is the page's own error.
-      assert.equal(await form(page).evaluate(() => typeof window.external.generaarchivo), 'function');
-      assert.equal(await form(page).evaluate(() => typeof window.external.Otra), 'undefined');
-      await assert.rejects(form(page).evaluate(() => window.external.GeneraArchivo('a')), /4 argumentos/);
-    } finally {
-      await page.close();
-    }
-  });
+    // A document longer than any the form makes is refused before it is
+    // copied into the core; the page stays usable.
+    await form(page).evaluate((t) => window.external.GeneraArchivo('x'.repeat(8 << 20), t[1], t[2], t[3]), TEXTS);
+    assert.match((await messageShown(page)).text, /exceden el tamaño permitido/);
+    await closeMessage(page);
+    assert.deepEqual(await pickedFiles(page), {});
+    // The name in any letter case; anything else is the page's own error.
+    assert.equal(await form(page).evaluate(() => typeof window.external.generaarchivo), 'function');
+    assert.equal(await form(page).evaluate(() => typeof window.external.Otra), 'undefined');
+    await assert.rejects(form(page).evaluate(() => window.external.GeneraArchivo('a')), /4 argumentos/);
+  }));
 });
 
 describe('one request at a time', () => {
-  test('the form and the bar are locked while a request runs, a second Generar does nothing, the focus stays', async () => {
-    const page = await openEdition();
-    try {
-      await page.evaluate(() => { window.__pick = 'hold'; });
-      await form(page).fill('[name=c2]', '140');
-      await form(page).fill('[name=c10]', '19');
-      await form(page).focus('[name=validar]');
-      await page.keyboard.press('Enter');
-      await page.waitForFunction(() => typeof window.__release === 'function');
-      assert.deepEqual(await page.evaluate(() => [document.body.inert,
-        document.getElementById('zeq-header').inert]), [true, true]);
-      // A second press, and Save, while the first is under way.
-      await form(page).evaluate(() => document.C.validar.click());
-      await page.evaluate(() => document.getElementById('zeq-save').click());
-      await page.evaluate(() => window.__release());
-      const shown = await messageShown(page);
-      assert.match(shown.text, /^Sr\. Contribuyente:\nDel formulario/);
-      await closeMessage(page);
-      assert.equal(await page.locator('#zeq-dialog[open]').count(), 0, 'one message, for one request');
-      assert.equal(await focusOf(page), 'validar');
-      assert.equal(await page.evaluate(() => document.body.inert), false);
-      assert.equal(Object.keys(await pickedFiles(page)).length, 2);
+  test('the form and the bar are locked while a request runs, a second Generar does nothing, the focus stays', () => withEdition(async (page) => {
+    await page.evaluate(() => { window.__pick = 'hold'; });
+    await form(page).fill('[name=c2]', '140');
+    await form(page).fill('[name=c10]', '19');
+    await form(page).focus('[name=validar]');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => typeof window.__release === 'function');
+    assert.deepEqual(await page.evaluate(() => [document.body.inert,
+      document.getElementById('zeq-header').inert]), [true, true]);
+    // A second press, and Save, while the first is under way.
+    await form(page).evaluate(() => document.C.validar.click());
+    await page.evaluate(() => document.getElementById('zeq-save').click());
+    await page.evaluate(() => window.__release());
+    const shown = await messageShown(page);
+    assert.match(shown.text, /^Sr\. Contribuyente:\nDel formulario/);
+    await closeMessage(page);
+    assert.equal(await page.locator('#zeq-dialog[open]').count(), 0, 'one message, for one request');
+    assert.equal(await focusOf(page), 'validar');
+    assert.equal(await page.evaluate(() => document.body.inert), false);
+    assert.equal(Object.keys(await pickedFiles(page)).length, 2);
 
-      // A cancelled picker ends the request without a word.
-      await page.evaluate(() => { window.__pick = 'cancel'; });
-      await form(page).fill('[name=c3]', 'Otra');
-      await form(page).click('[name=validar]');
-      await page.waitForFunction(() => !document.body.inert);
-      assert.equal(await page.locator('#zeq-dialog[open]').count(), 0);
-      assert.equal(await focusOf(page), 'validar');
-      assert.deepEqual(page.errors, []);
-    } finally {
-      await page.close();
-    }
-  });
+    // A cancelled picker ends the request without a word.
+    await page.evaluate(() => { window.__pick = 'cancel'; });
+    await form(page).fill('[name=c3]', 'Otra');
+    await form(page).click('[name=validar]');
+    await page.waitForFunction(() => !document.body.inert);
+    assert.equal(await page.locator('#zeq-dialog[open]').count(), 0);
+    assert.equal(await focusOf(page), 'validar');
+    assert.deepEqual(page.errors, []);
+  }));
 });
 
 describe('commands and messages', () => {
-  test('Save before any generation, About, Escape and Enter, and the focus given back', async () => {
-    const page = await openEdition();
-    try {
-      await form(page).focus('[name=c3]');
-      await page.keyboard.press('Control+s');
-      let shown = await messageShown(page);
-      assert.deepEqual(shown, {
-        caption: 'Zedovazive 57',
-        text: 'Error:\n No puede salvarse la información, antes debe de generarse presionando \n el boton Generar del Zedovazive',
-        focused: 'zeq-dialog-ok',
-      });
-      await closeMessage(page, 'Escape');
-      assert.equal(await focusOf(page), 'c3');
-      await page.click('#zeq-about');
-      shown = await messageShown(page);
-      assert.equal(shown.caption, 'Acerca de Zadevadizi57');
-      assert.match(shown.text, /^DeroroRivav Zadevadizi57 Versión 1\.0\n/);
-      await closeMessage(page, 'Enter');
-      assert.equal(await focusOf(page), 'c3');
-      assert.equal(await page.title(), 'Velnor Zudir - Zadevadizi57');
-    } finally {
-      await page.close();
-    }
-  });
+  test('Save before any generation, About, Escape and Enter, and the focus given back', () => withEdition(async (page) => {
+    await form(page).focus('[name=c3]');
+    await page.keyboard.press('Control+s');
+    let shown = await messageShown(page);
+    assert.deepEqual(shown, {
+      caption: 'Zedovazive 57',
+      text: 'Error:\n No puede salvarse la información, antes debe de generarse presionando \n el boton Generar del Zedovazive',
+      focused: 'zeq-dialog-ok',
+    });
+    await closeMessage(page, 'Escape');
+    assert.equal(await focusOf(page), 'c3');
+    await page.click('#zeq-about');
+    shown = await messageShown(page);
+    assert.equal(shown.caption, 'Acerca de Zadevadizi57');
+    assert.match(shown.text, /^DeroroRivav Zadevadizi57 Versión 1\.0\n/);
+    await closeMessage(page, 'Enter');
+    assert.equal(await focusOf(page), 'c3');
+    assert.equal(await page.title(), 'Velnor Zudir - Zadevadizi57');
+  }));
 
-  test('Nuevo gives a fresh form with a new serial and keeps what Save writes', async () => {
-    const page = await openEdition();
-    try {
-      await form(page).evaluate((t) => window.external.GeneraArchivo(...t), TEXTS);
-      await messageShown(page);
-      await closeMessage(page);
-      await form(page).fill('[name=c3]', 'Escrito');
-      await page.click('#zeq-new');
-      await formReady(page);
-      assert.equal(await form(page).inputValue('[name=c3]'), '');
-      await page.click('#zeq-save');
-      await waitFor(() => page.textContent('#zeq-status'), 'the status line');
-      assert.deepEqual(page.errors, []);
-    } finally {
-      await page.close();
-    }
-  });
+  test('Nuevo gives a fresh form with a new serial and keeps what Save writes', () => withEdition(async (page) => {
+    await form(page).evaluate((t) => window.external.GeneraArchivo(...t), TEXTS);
+    await messageShown(page);
+    await closeMessage(page);
+    await form(page).fill('[name=c3]', 'Escrito');
+    await page.click('#zeq-new');
+    await formReady(page);
+    assert.equal(await form(page).inputValue('[name=c3]'), '');
+    await page.click('#zeq-save');
+    await waitFor(() => page.textContent('#zeq-status'), 'the status line');
+    assert.deepEqual(page.errors, []);
+  }));
 });
 
 describe('reopening across editions', () => {
@@ -259,45 +234,35 @@ describe('reopening across editions', () => {
     }
   });
 
-  test('a declaration the browser made opens in the desktop', async () => {
-    const page = await openEdition();
-    try {
-      await form(page).fill('[name=c2]', '140');
-      await form(page).fill('[name=c3]', 'Señora Ñuñoa');
-      await form(page).fill('[name=c10]', '19');
-      await form(page).click('[name=validar]');
-      await messageShown(page);
-      const files = await pickedFiles(page);
-      const sealed = Object.keys(files).find((n) => !n.endsWith('.htm'));
-      const path = join(tempFolder('reopen'), sealed.split('/').pop());
-      writeFileSync(path, Buffer.from(files[sealed]));
-      const fields = desktopReads(path);
-      assert.equal(fields.c2, '140');
-      assert.equal(fields.c3, 'Señora Ñuñoa');
-      assert.equal(fields.c10, '19');
-    } finally {
-      await page.close();
-    }
-  });
+  test('a declaration the browser made opens in the desktop', () => withEdition(async (page) => {
+    await form(page).fill('[name=c2]', '140');
+    await form(page).fill('[name=c3]', 'Señora Ñuñoa');
+    await form(page).fill('[name=c10]', '19');
+    await form(page).click('[name=validar]');
+    await messageShown(page);
+    const files = await pickedFiles(page);
+    const sealed = Object.keys(files).find((n) => !n.endsWith('.htm'));
+    const path = join(tempFolder('reopen'), sealed.split('/').pop());
+    writeFileSync(path, Buffer.from(files[sealed]));
+    const fields = desktopReads(path);
+    assert.equal(fields.c2, '140');
+    assert.equal(fields.c3, 'Señora Ñuñoa');
+    assert.equal(fields.c10, '19');
+  }));
 });
 
 describe('every taxpayer', () => {
-  test('axe-core finds nothing on the bar, the form and an open message', async () => {
-    const page = await openEdition();
-    try {
-      const axe = readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
-      const run = async (frame) => {
-        await frame.evaluate(axe);
-        return frame.evaluate(async () => (await window.axe.run(document)).violations.map((v) => `${v.id}: ${v.help}`));
-      };
-      assert.deepEqual(await run(page.mainFrame()), []);
-      await page.click('#zeq-about');
-      await messageShown(page);
-      assert.deepEqual(await run(page.mainFrame()), []);
-    } finally {
-      await page.close();
-    }
-  });
+  test('axe-core finds nothing on the bar, the form and an open message', () => withEdition(async (page) => {
+    const axe = readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
+    const run = async (frame) => {
+      await frame.evaluate(axe);
+      return frame.evaluate(async () => (await window.axe.run(document)).violations.map((v) => `${v.id}: ${v.help}`));
+    };
+    assert.deepEqual(await run(page.mainFrame()), []);
+    await page.click('#zeq-about');
+    await messageShown(page);
+    assert.deepEqual(await run(page.mainFrame()), []);
+  }));
 
   test('a browser without WebAssembly gets a Spanish sentence', async () => {
     // The engine's own switch to leave WebAssembly out has no effect in

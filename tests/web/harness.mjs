@@ -169,6 +169,18 @@ export function formIsReady() {
     !header.inert && performance.getEntriesByName('zeq-form-ready').length > 0;
 }
 
+export const formReady = (page) => page.waitForFunction(formIsReady);
+
+// Runs body(page) on the page open() gives, and closes it whatever happens.
+export async function withOpened(open, body) {
+  const page = await open();
+  try {
+    await body(page);
+  } finally {
+    await page.close();
+  }
+}
+
 // True once a message box is closed and nothing is locked.
 export function messageClosed() {
   const header = document.getElementById('zeq-header');
