@@ -5,7 +5,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <QXmlStreamReader>
+
+#include <pugixml.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -78,15 +79,15 @@ int main() {
   Open(dir, "many attributes on one element, within the limit", Sealed(ManyAttributes(largest)));
   Open(dir, "crafted 1 MiB declaration (110,000 attributes)", Sealed(ManyAttributes(1 << 20)));
 
-  // What the XML reader alone takes on those attributes: the time the reader
-  // used to spend before it counted them.
+  // What the XML parser alone takes on those attributes, before the reading
+  // counts them.
   for (const std::size_t bytes : {std::size_t{55895}, std::size_t{1} << 18, std::size_t{1} << 20}) {
-    const QString document = QString::fromLatin1(ManyAttributes(bytes));
+    const std::string document = ManyAttributes(bytes);
     const double seconds = Seconds([&] {
-      QXmlStreamReader xml(document);
-      while (!xml.atEnd()) xml.readNext();
+      pugi::xml_document xml;
+      xml.load_buffer(document.data(), document.size(), pugi::parse_default, pugi::encoding_utf8);
     });
-    std::printf("XML reader alone, %7zu-byte document of attributes        %8.4f s\n", bytes,
+    std::printf("XML parser alone, %7zu-byte document of attributes        %8.4f s\n", bytes,
                 seconds);
   }
   return 0;

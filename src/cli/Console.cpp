@@ -1,8 +1,7 @@
 #include "Console.h"
 
 #include <algorithm>
-#include <cstdarg>
-#include <vector>
+#include <string>
 
 #ifdef _WIN32
 #include "Utf16.h"
@@ -43,21 +42,4 @@ void Write(std::FILE* stream, std::string_view text) {
   }
 #endif
   std::fwrite(text.data(), 1, text.size(), stream);
-}
-
-std::string Formatted(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  const int n = std::vsnprintf(nullptr, 0, format, args);
-  va_end(args);
-  std::string text;
-  if (n > 0) {
-    std::vector<char> buffer(static_cast<std::size_t>(n) + 1);
-    std::vsnprintf(buffer.data(), buffer.size(), format, again);
-    text.assign(buffer.data(), static_cast<std::size_t>(n));
-  }
-  va_end(again);
-  return text;
 }

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdio>
-#include <string>
 #include <string_view>
 
 // Puts the standard streams in binary mode where the system has a text mode.
@@ -13,12 +12,3 @@ void PrepareStandardStreams();
 
 // Writes `text` to `stream` (stdout or stderr).
 void Write(std::FILE* stream, std::string_view text);
-
-// printf's formatting into a string.
-std::string Formatted(const char* format, ...)
-#if defined(__MINGW32__)
-    __attribute__((format(gnu_printf, 1, 2)))
-#elif defined(__GNUC__)
-    __attribute__((format(printf, 1, 2)))
-#endif
-    ;

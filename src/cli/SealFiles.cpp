@@ -1,32 +1,30 @@
 #include "SealFiles.h"
 
 #include "FileReplacer.h"
+#include "Messages.h"
 #include "PlainFile.h"
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 
 namespace {
 
-std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
-
 // What a file that is not a plain file is, in the tool's messages.
-const char* KindOf(CFileRead::Kind kind) {
+Msg KindOf(CFileRead::Kind kind) {
   switch (kind) {
     case CFileRead::Kind::Folder:
-      return "una carpeta";
+      return Msg::ToolKindFolder;
     case CFileRead::Kind::Pipe:
-      return "una tubería con nombre (FIFO)";
+      return Msg::ToolKindPipe;
     case CFileRead::Kind::Socket:
-      return "un socket";
+      return Msg::ToolKindSocket;
     case CFileRead::Kind::Device:
-      return "un dispositivo";
+      return Msg::ToolKindDevice;
     case CFileRead::Kind::Plain:
     case CFileRead::Kind::Other:
       break;
   }
-  return "un archivo especial";
+  return Msg::ToolKindSpecial;
 }
 
 }  // namespace
@@ -40,19 +38,18 @@ bool ReadWholeFile(const std::string& path, std::string& content, std::string& e
       content.swap(read.content);
       return true;
     case CPlainFileRead::Status::Missing:
-      error = "No existe el archivo " + Quoted(path) + ".";
+      error = Format(Msg::ToolMissing, path);
       return false;
     case CPlainFileRead::Status::NotPlain:
-      error = Quoted(path) + " es " + KindOf(read.kind) + ", no un archivo.";
+      error = Format(Msg::ToolNotAFile, path, MessageText(KindOf(read.kind)));
       return false;
     case CPlainFileRead::Status::TooLarge:
-      error = "El archivo " + Quoted(path) + " es demasiado grande: pasa de " +
-              std::to_string(kMaxFileSize >> 20) + " MiB.";
+      error = Format(Msg::ToolFileTooLarge, path, std::to_string(kMaxFileSize >> 20));
       return false;
     case CPlainFileRead::Status::Unreadable:
       break;
   }
-  error = "No pudo leerse el archivo " + Quoted(path) + ": " + DescribeFileError(read.reason) + ".";
+  error = Format(Msg::ToolUnreadable, path, DescribeFileError(read.reason));
   return false;
 }
 
@@ -62,11 +59,11 @@ bool WriteWholeFile(const std::string& path, const std::string& content, std::st
     case CFileReplacer::Result::Written:
       return true;
     case CFileReplacer::Result::NotCreated:
-      error = "No pudo crearse el archivo " + Quoted(path) + ": " + DescribeFileError(reason) + ".";
+      error = Format(Msg::ToolNotCreated, path, DescribeFileError(reason));
       return false;
     case CFileReplacer::Result::NotWritten:
       break;
   }
-  error = "No pudo escribirse el archivo " + Quoted(path) + ": " + DescribeFileError(reason) + ".";
+  error = Format(Msg::ToolNotWritten, path, DescribeFileError(reason));
   return false;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Console.h"
+#include "Messages.h"
 #include "SealFiles.h"
 #include "Sealing.h"
 #include "TerminalText.h"
@@ -22,19 +23,6 @@
 #endif
 
 namespace {
-
-const char kUsage[] =
-    "Uso:\n"
-    "  zeq57-seal seal DOCUMENTO SELLADO\n"
-    "      Sella el documento de la declaración y escribe el archivo sellado.\n"
-    "  zeq57-seal verify [--show] ARCHIVO...\n"
-    "      Comprueba cada archivo sellado; con --show muestra además el documento\n"
-    "      y las dos sumas de control.\n"
-    "  zeq57-seal --help | --version\n"
-    "\n"
-    "Opciones:\n"
-    "  -h, --help     Muestra esta ayuda y termina.\n"
-    "  -v, --version  Muestra la versión y termina.\n";
 
 // The moment to stamp: the local clock, or the fixed one that
 // ZEQ57_SEAL_CLOCK gives as 17 digits "DDMMYYYYhhmmssmmm", so that two runs,
@@ -64,33 +52,29 @@ int Seal(const std::string& documentPath, const std::string& sealedPath) {
   std::string document;
   std::string error;
   if (!ReadWholeFile(documentPath, document, error)) {
-    Write(stderr, "Error: " + error + "\n");
+    Write(stderr, Format(Msg::ToolError, error));
     return 1;
   }
   if (document.empty()) {
-    Write(stderr, Formatted("Error: El documento \"%s\" está vacío; no hay nada que sellar.\n",
-                            documentPath.c_str()));
+    Write(stderr, Format(Msg::ToolEmptyDocument, documentPath));
     return 1;
   }
   if (!SealedTextFits(document.size())) {
-    Write(stderr,
-          Formatted("Error: El documento \"%s\" es demasiado grande: su texto sellado tendría %zu "
-                    "caracteres y no puede pasar de %zu.\n",
-                    documentPath.c_str(), SealedTextLength(document.size()), kSealedTextLimit));
+    Write(stderr, Format(Msg::ToolTooLarge, documentPath,
+                         std::to_string(SealedTextLength(document.size())),
+                         std::to_string(kSealedTextLimit)));
     return 1;
   }
   std::string sealed;
   if (SealDeclaration(document, sealed, FixedOrLocalClock()) != 0) {
-    Write(stderr, Formatted("Error: No pudo sellarse el documento \"%s\" (falta memoria).\n",
-                            documentPath.c_str()));
+    Write(stderr, Format(Msg::ToolNotSealed, documentPath));
     return 1;
   }
   if (!WriteWholeFile(sealedPath, sealed, error)) {
-    Write(stderr, "Error: " + error + "\n");
+    Write(stderr, Format(Msg::ToolError, error));
     return 1;
   }
-  Write(stdout, Formatted("%s: Sellado en \"%s\" (%zu caracteres).\n", documentPath.c_str(),
-                          sealedPath.c_str(), sealed.size()));
+  Write(stdout, Format(Msg::ToolSealed, documentPath, sealedPath, std::to_string(sealed.size())));
   return 0;
 }
 
@@ -103,7 +87,7 @@ bool VerifyOne(const std::string& path, bool show) {
     return false;
   }
   if (text.empty()) {
-    Write(stdout, path + ": El archivo está vacío.\n");
+    Write(stdout, Format(Msg::ToolFileEmpty, path));
     return false;
   }
   SealReadResult result;
@@ -111,11 +95,11 @@ bool VerifyOne(const std::string& path, bool show) {
     Write(stdout, path + ": " + error + "\n");
     return false;
   }
-  Write(stdout, path + ": OK\n");
+  Write(stdout, Format(Msg::ToolVerified, path));
   if (show) {
-    Write(stdout, "Suma de control del sello: " + result.stampChecksum + "\n");
-    Write(stdout, "Suma de control del documento: " + result.documentChecksum + "\n");
-    Write(stdout, Formatted("Documento (%zu bytes):\n", result.document.size()));
+    Write(stdout, Format(Msg::ToolStampChecksum, result.stampChecksum));
+    Write(stdout, Format(Msg::ToolDocumentChecksum, result.documentChecksum));
+    Write(stdout, Format(Msg::ToolDocumentFollows, std::to_string(result.document.size())));
     // The document is Windows-1252; the terminal shows the locale's encoding.
     Write(stdout, Windows1252ToLocale(result.document) + "\n");
   }
@@ -133,7 +117,7 @@ int Verify(const std::vector<std::string>& args) {
     }
   }
   if (files.empty()) {
-    Write(stderr, kUsage);
+    Write(stderr, MessageText(Msg::ToolUsage));
     return 2;
   }
   bool allSound = true;
@@ -175,7 +159,7 @@ int main(int argc, char** argv) {
   try {
     const std::vector<std::string> args = Arguments(argc, argv);
     if (args.size() == 1 && (args[0] == "-h" || args[0] == "--help")) {
-      Write(stdout, kUsage);
+      Write(stdout, MessageText(Msg::ToolUsage));
       return std::fflush(stdout) == 0 ? 0 : 1;
     }
     if (args.size() == 1 && (args[0] == "-v" || args[0] == "--version")) {
@@ -185,9 +169,9 @@ int main(int argc, char** argv) {
     if (args.size() == 3 && args[0] == "seal") return Seal(args[1], args[2]);
     if (!args.empty() && args[0] == "verify") return Verify({args.begin() + 1, args.end()});
   } catch (const std::bad_alloc&) {
-    Write(stderr, "Error: no hubo memoria suficiente.\n");
+    Write(stderr, MessageText(Msg::ToolNoMemory));
     return 1;
   }
-  Write(stderr, kUsage);
+  Write(stderr, MessageText(Msg::ToolUsage));
   return 2;
 }

@@ -97,6 +97,43 @@ constexpr CEntry kCatalog[] = {
     {Msg::ReopenForeign,
      "Error:\nEl archivo \"%1\" no contiene una declaración ZEQ-57.\n"
      "Elija el archivo de la declaración, cuyo nombre comienza con \"ZEQ-\"."},
+
+    {Msg::ToolUsage,
+     "Uso:\n"
+     "  zeq57-seal seal DOCUMENTO SELLADO\n"
+     "      Sella el documento de la declaración y escribe el archivo sellado.\n"
+     "  zeq57-seal verify [--show] ARCHIVO...\n"
+     "      Comprueba cada archivo sellado; con --show muestra además el documento\n"
+     "      y las dos sumas de control.\n"
+     "  zeq57-seal --help | --version\n"
+     "\n"
+     "Opciones:\n"
+     "  -h, --help     Muestra esta ayuda y termina.\n"
+     "  -v, --version  Muestra la versión y termina.\n"},
+    {Msg::ToolError, "Error: %1\n"},
+    {Msg::ToolEmptyDocument, "Error: El documento \"%1\" está vacío; no hay nada que sellar.\n"},
+    {Msg::ToolTooLarge,
+     "Error: El documento \"%1\" es demasiado grande: su texto sellado tendría %2 caracteres y "
+     "no puede pasar de %3.\n"},
+    {Msg::ToolNotSealed, "Error: No pudo sellarse el documento \"%1\" (falta memoria).\n"},
+    {Msg::ToolSealed, "%1: Sellado en \"%2\" (%3 caracteres).\n"},
+    {Msg::ToolFileEmpty, "%1: El archivo está vacío.\n"},
+    {Msg::ToolVerified, "%1: OK\n"},
+    {Msg::ToolStampChecksum, "Suma de control del sello: %1\n"},
+    {Msg::ToolDocumentChecksum, "Suma de control del documento: %1\n"},
+    {Msg::ToolDocumentFollows, "Documento (%1 bytes):\n"},
+    {Msg::ToolNoMemory, "Error: no hubo memoria suficiente.\n"},
+    {Msg::ToolMissing, "No existe el archivo \"%1\"."},
+    {Msg::ToolNotAFile, "\"%1\" es %2, no un archivo."},
+    {Msg::ToolKindFolder, "una carpeta"},
+    {Msg::ToolKindPipe, "una tubería con nombre (FIFO)"},
+    {Msg::ToolKindSocket, "un socket"},
+    {Msg::ToolKindDevice, "un dispositivo"},
+    {Msg::ToolKindSpecial, "un archivo especial"},
+    {Msg::ToolFileTooLarge, "El archivo \"%1\" es demasiado grande: pasa de %2 MiB."},
+    {Msg::ToolUnreadable, "No pudo leerse el archivo \"%1\": %2."},
+    {Msg::ToolNotCreated, "No pudo crearse el archivo \"%1\": %2."},
+    {Msg::ToolNotWritten, "No pudo escribirse el archivo \"%1\": %2."},
 };
 
 constexpr bool InOrder() {
@@ -112,13 +149,15 @@ static_assert(InOrder(), "the catalog lists every identifier once, in order");
 
 std::string_view MessageText(Msg id) { return kCatalog[static_cast<int>(id)].text; }
 
-std::string Format(Msg id, std::string_view first, std::string_view second) {
+std::string Format(Msg id, std::string_view first, std::string_view second,
+                   std::string_view third) {
   const std::string_view text = MessageText(id);
+  const std::string_view values[] = {first, second, third};
   std::string out;
-  out.reserve(text.size() + first.size() + second.size());
+  out.reserve(text.size() + first.size() + second.size() + third.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 1 < text.size() && (text[i + 1] == '1' || text[i + 1] == '2')) {
-      out.append(text[i + 1] == '1' ? first : second);
+    if (text[i] == '%' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '3') {
+      out.append(values[text[i + 1] - '1']);
       ++i;
     } else {
       out += text[i];

@@ -42,14 +42,40 @@ enum class Msg {
   ReopenDamaged,  // %2: the reader's detail
   ReopenLineEnds,
   ReopenForeign,
+
+  // The sealing tool, zeq57-seal.
+  ToolUsage,
+  ToolError,          // %1: what went wrong
+  ToolEmptyDocument,  // %1: the document
+  ToolTooLarge,       // %1: the document, %2: its sealed length, %3: the limit
+  ToolNotSealed,      // %1: the document
+  ToolSealed,         // %1: the document, %2: the sealed file, %3: its length
+  ToolFileEmpty,      // %1: the file
+  ToolVerified,       // %1: the file
+  ToolStampChecksum,  // %1
+  ToolDocumentChecksum,  // %1
+  ToolDocumentFollows,   // %1: its length in bytes
+  ToolNoMemory,
+  ToolMissing,        // %1: the file
+  ToolNotAFile,       // %1: the file, %2: what it is (one of the four below)
+  ToolKindFolder,
+  ToolKindPipe,
+  ToolKindSocket,
+  ToolKindDevice,
+  ToolKindSpecial,
+  ToolFileTooLarge,   // %1: the file, %2: the limit in MiB
+  ToolUnreadable,     // %1: the file, %2: the system's reason
+  ToolNotCreated,     // %1: the file, %2: the system's reason
+  ToolNotWritten,     // %1: the file, %2: the system's reason
 };
 
 // The text of `id`, placeholders included.
 std::string_view MessageText(Msg id);
 
-// The text of `id` with "%1" and "%2" replaced, in one pass, by `first` and
-// `second`: a value that holds "%2" itself is never replaced again.
-std::string Format(Msg id, std::string_view first = {}, std::string_view second = {});
+// The text of `id` with "%1", "%2" and "%3" replaced, in one pass, by the
+// values: a value that holds "%2" itself is never replaced again.
+std::string Format(Msg id, std::string_view first = {}, std::string_view second = {},
+                   std::string_view third = {});
 
 // A message as a host shows it: a caption and a text.
 struct CShown {

@@ -6,6 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <chrono>
+#include <thread>
+#endif
+
 namespace {
 
 TEST(FileLayer, ReplacesInBinaryAndKeepsTheEarlierFileOnFailure) {
@@ -72,5 +79,42 @@ TEST(FileLayer, ReadsRefuseWhatIsNoPlainFileAtOnce) {
   EXPECT_FALSE(ReopenDeclaration(files, device, reopened, error));
   EXPECT_NE(error.find("no es un archivo normal"), std::string::npos) << error;
 }
+
+#ifdef _WIN32
+// Another program that has the file open, shared with no one, holds the
+// replacement up only for a moment; the earlier file stays until then.
+TEST(FileLayer, ATargetHeldOpenIsReplacedOnceItIsLetGo) {
+  CTempFolder tmp;
+  CSystemFiles files;
+  const std::string path = tmp / "ZEQ-held";
+  PutRawBytes(path, "earlier");
+  const HANDLE held = ::CreateFileW(fs::u8path(path).c_str(), GENERIC_READ, 0, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  std::thread letGo([held] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::CloseHandle(held);
+  });
+  int reason = 0;
+  const ReplaceResult result = files.Replace(path, {"new"}, &reason);
+  letGo.join();
+  EXPECT_EQ(result, ReplaceResult::Written) << DescribeFileError(reason);
+  EXPECT_EQ(RawBytes(path), "new");
+  EXPECT_EQ(Tree(tmp.Utf8()), "ZEQ-held\n");
+}
+
+// A named pipe opens at once and is refused by its type, never read.
+TEST(FileLayer, ANamedPipeIsRefusedAtOnce) {
+  const wchar_t* const name = L"\\\\.\\pipe\\zeq-core-test";
+  const HANDLE server = ::CreateNamedPipeW(name, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 512, 512,
+                                           0, nullptr);
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
+  CSystemFiles files;
+  const CFileRead read = files.Read("\\\\.\\pipe\\zeq-core-test", 10);
+  EXPECT_EQ(read.status, CFileRead::Status::NotPlain);
+  EXPECT_EQ(read.kind, CFileRead::Kind::Pipe);
+  ::CloseHandle(server);
+}
+#endif
 
 }  // namespace

@@ -1,24 +1,13 @@
 // The generate request's steps as a host drives them, on real folders with
 // the system's file layer, and the bytes it writes for a fixed clock.
 #include "CoreTestSupport.h"
+#include "FixedMoment.h"
 #include "GenerateRequest.h"
 #include "SystemFiles.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-SealMoment FixedMoment() {
-  SealMoment m;
-  m.day = 14;
-  m.month = 3;
-  m.year = 2024;
-  m.hour = 10;
-  m.minute = 20;
-  m.second = 30;
-  m.millisecond = 400;
-  return m;
-}
 
 // The request the desktop's byte-for-byte test makes, in UTF-8.
 CRequestTexts PinnedRequest() {

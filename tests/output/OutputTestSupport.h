@@ -2,6 +2,7 @@
 #pragma once
 
 #include "FileReplacer.h"
+#include "FixedMoment.h"
 #include "OutputUi.h"
 #include "Sealing.h"
 
@@ -86,18 +87,6 @@ private:
   }
   long long m_written = 0;
 };
-
-inline SealMoment FixedMoment() {
-  SealMoment m;
-  m.day = 14;
-  m.month = 3;
-  m.year = 2024;
-  m.hour = 10;
-  m.minute = 20;
-  m.second = 30;
-  m.millisecond = 400;
-  return m;
-}
 
 inline QByteArray ReadAll(const QString& path) {
   QFile f(path);
