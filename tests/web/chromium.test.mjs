@@ -11,7 +11,7 @@ import { after, before, describe, test } from 'node:test';
 
 import {
   MOMENT, RANDOM, TEXTS, desktopFiles, desktopReads, firstMessage, fixClock, focusOf, formReady,
-  launchChromium, messageClosed, messageShown, serveEdition, tempFolder, waitFor, withOpened,
+  fileUrl, launchChromium, messageClosed, messageShown, serveEdition, tempFolder, waitFor, withOpened,
 } from './harness.mjs';
 
 const require = createRequire(import.meta.url);
@@ -185,6 +185,23 @@ describe('commands and messages', () => {
     assert.equal(await page.title(), 'Velnor Zudir - Zadevadizi57');
   }));
 
+  test('Imprimir and Ctrl+P print the page fitted to one sheet, without the bar', () => withEdition(async (page) => {
+    await page.evaluate(() => {
+      window.__printed = [];
+      window.print = () => window.__printed.push(document.adoptedStyleSheets.map((sheet) =>
+        Array.from(sheet.cssRules).map((rule) => rule.cssText).join(' ')).join(' '));
+    });
+    await page.click('#zeq-print');
+    await form(page).focus('[name=c3]');
+    await page.keyboard.press('Control+p');
+    const printed = await page.evaluate(() => window.__printed);
+    assert.equal(printed.length, 2);
+    const zoom = Number(printed[0].match(/zoom: ([\d.]+)/)[1]);
+    assert.ok(zoom > 0.3 && zoom < 1, printed[0]);
+    await page.emulateMedia({ media: 'print' });
+    assert.equal(await page.locator('#zeq-header').isVisible(), false);
+  }));
+
   test('Nuevo gives a fresh form with a new serial and keeps what Save writes', () => withEdition(async (page) => {
     await form(page).evaluate((t) => window.external.GeneraArchivo(...t), TEXTS);
     await messageShown(page);
@@ -217,6 +234,8 @@ describe('reopening across editions', () => {
         ['cortado', desktop.sealed.subarray(0, desktop.sealed.length - 9), /está dañado/],
         ['saltos', Buffer.from(desktop.sealed.toString('latin1').replace(/\r\n/g, '\n'), 'latin1'), /saltos de línea/],
         ['otro', Buffer.from('Una carta cualquiera, con espacios.\r\n'.repeat(10)), /no contiene una declaración ZEQ-57/],
+        // Larger than any declaration: only its first bytes are read.
+        ['grande', Buffer.alloc(64 << 20, 'A'), /no contiene una declaración ZEQ-57/],
       ];
       for (const [name, bytes, expected] of cases) {
         writeFileSync(join(folder, name), bytes);
@@ -249,6 +268,30 @@ describe('reopening across editions', () => {
     assert.equal(fields.c3, 'Señora Ñuñoa');
     assert.equal(fields.c10, '19');
   }));
+});
+
+describe('opened from file://', () => {
+  test('the form opens, and Generar reaches the browser\'s own folder picker', async () => {
+    const page = await browser.newPage();
+    try {
+      const errors = [];
+      page.on('pageerror', (e) => errors.push(e.message));
+      page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+      await page.goto(fileUrl());
+      await formReady(page);
+      assert.equal(await page.title(), 'Velnor Zudir - Zadevadizi57');
+      await page.fill('[name=c2]', '140');
+      await page.fill('[name=c10]', '19');
+      await page.click('[name=validar]');
+      // Without a screen the browser's picker ends as cancelled at once,
+      // which ends the request as the desktop's Cancel does.
+      await page.waitForFunction(() => !document.body.inert);
+      assert.equal(await page.locator('#zeq-dialog[open]').count(), 0);
+      assert.deepEqual(errors, []);
+    } finally {
+      await page.close();
+    }
+  });
 });
 
 describe('every taxpayer', () => {
