@@ -37,15 +37,16 @@
     return new Response(stream).arrayBuffer();
   }
 
-  // The fresh form ("Nuevo") as text. The module and the page stand before
-  // this script, so they are at hand at once.
-  // The module is compiled while the page loads; the page is unpacked after.
+  // The module and the fresh form ("Nuevo") stand before this script: the
+  // module is compiled while the page loads, the fresh form's text is
+  // unpacked after it.
   var freshPage = '';
   var ready = (hasWasm ? ZeqCore({ wasmBinary: moduleBytes() })
                        : Promise.reject(new Error('WebAssembly'))).then(function (module) { core = module; });
   var fresh = ready.then(function () { return unpack('zeq-page'); }).then(function (page) {
     freshPage = decoder.decode(page);
   });
+  fresh.catch(function () {});
 
   // Calls a core function with texts (UTF-8) and numbers; gives its result
   // and its answer as byte arrays. A text the memory cannot take gives null.
@@ -457,5 +458,5 @@
     programName = coreText('program');
     documentName = coreText('document');
     setTitle(documentName);
-  });
+  }, function () {});  // without WebAssembly the sentence says it all
 })();
