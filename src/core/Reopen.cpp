@@ -256,8 +256,10 @@ bool ParseDeclarationDocument(std::string_view bytes, CFormFields& fields) {
   if (!FewAttributes(document) || !OnlyXmlChars(document)) return false;
 
   pugi::xml_document xml;
+  // As a fragment, so that text around the root is kept and can be refused.
   const unsigned options = pugi::parse_cdata | pugi::parse_eol | pugi::parse_wconv_attribute |
-                           pugi::parse_ws_pcdata | pugi::parse_doctype | pugi::parse_declaration;
+                           pugi::parse_ws_pcdata | pugi::parse_doctype | pugi::parse_declaration |
+                           pugi::parse_fragment;
   if (!xml.load_buffer(document.data(), document.size(), options, pugi::encoding_utf8)) {
     return false;
   }

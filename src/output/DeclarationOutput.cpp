@@ -80,8 +80,7 @@ void CDeclarationOutput::RefuseTooLarge(int argument) {
   if (const auto refusal = CGenerateRequest::RefuseTooLarge(argument)) Show(*refusal);
 }
 
-int CDeclarationOutput::GuardaCopiaHtm() {
-  const CSaveStep step = m_request.BeginSave();
+int CDeclarationOutput::WriteCopy(const CSaveStep& step) {
   Show(step.messages);
   if (!step.write) return 0;
   int reason = 0;
@@ -90,15 +89,14 @@ int CDeclarationOutput::GuardaCopiaHtm() {
   return result == ReplaceResult::Written ? 1 : 0;
 }
 
+int CDeclarationOutput::GuardaCopiaHtm() { return WriteCopy(m_request.BeginSave()); }
+
 void CDeclarationOutput::Guardar() {
-  // With nothing generated, GuardaCopiaHtm's own message says it all.
+  // With nothing generated, the refusal to write says it all.
   const CSaveStep step = m_request.BeginSave();
-  if (!step.write) {
-    Show(step.messages);
-    return;
-  }
-  const ReplaceResult result = GuardaCopiaHtm() == 1 ? ReplaceResult::Written
-                                                     : ReplaceResult::NotWritten;
+  const ReplaceResult result =
+      WriteCopy(step) == 1 ? ReplaceResult::Written : ReplaceResult::NotWritten;
+  if (!step.write) return;
   bool status = false;
   const CShown word = m_request.FinishSave(result, status);
   if (status) {

@@ -57,6 +57,9 @@ public:
 private:
   void Show(const CShown& message);
   void Show(const std::vector<CShown>& messages);
+  // Shows the messages of a Save step and writes the copy it names; 1 when
+  // it was written completely.
+  int WriteCopy(const CSaveStep& step);
   // Copies what the core recorded into the members above.
   void Mirror();
   // Logs the system's error of a write that failed.
