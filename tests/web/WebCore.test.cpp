@@ -17,12 +17,20 @@ CRequestTexts Request() {
           "1400057020709050307", "<td>Peña</td>", "140"};
 }
 
-TEST(WebCore, APickedFolderGetsTheNitAnd57FoldersByNameAndTheMessageShowsItsName) {
+// A request begun and planned for `destination`.
+class WebCoreRequest : public ::testing::Test {
+protected:
+  void Planned(CWebDestination destination, const std::string& folder) {
+    CShown refusal;
+    ASSERT_TRUE(core.Begin(Request(), refusal));
+    ASSERT_TRUE(core.Plan(destination, folder, kMoment, plan, refusal));
+  }
   CWebCore core;
-  CShown refusal;
-  ASSERT_TRUE(core.Begin(Request(), refusal));
   CWebPlan plan;
-  ASSERT_TRUE(core.Plan(CWebDestination::Folder, "elegida", kMoment, plan, refusal));
+};
+
+TEST_F(WebCoreRequest, APickedFolderGetsTheNitAnd57FoldersByNameAndTheMessageShowsItsName) {
+  Planned(CWebDestination::Folder, "elegida");
   EXPECT_EQ(plan.folders, (std::vector<std::string>{"140", "57"}));
   EXPECT_EQ(plan.sealedName, "ZEQ-1400057020709050307");
   EXPECT_EQ(plan.copyName, "ZEQ-1400057020709050307.htm");
@@ -38,12 +46,8 @@ TEST(WebCore, APickedFolderGetsTheNitAnd57FoldersByNameAndTheMessageShowsItsName
   EXPECT_TRUE(status);
 }
 
-TEST(WebCore, DownloadsAreNamedInTheMessageAndSaveNote) {
-  CWebCore core;
-  CShown refusal;
-  ASSERT_TRUE(core.Begin(Request(), refusal));
-  CWebPlan plan;
-  ASSERT_TRUE(core.Plan(CWebDestination::Downloads, "", kMoment, plan, refusal));
+TEST_F(WebCoreRequest, DownloadsAreNamedInTheMessageAndSaveNote) {
+  Planned(CWebDestination::Downloads, "");
   EXPECT_TRUE(plan.folders.empty());
   const auto shown = core.Finish(ReplaceResult::Written, ReplaceResult::Written);
   ASSERT_EQ(shown.size(), 1u);
@@ -55,8 +59,7 @@ TEST(WebCore, DownloadsAreNamedInTheMessageAndSaveNote) {
             Format(Msg::CopySaved, "ZEQ-1400057020709050307.htm"));
 
   // A failed sealed file keeps the earlier copy for Save, as the desktop.
-  ASSERT_TRUE(core.Begin(Request(), refusal));
-  ASSERT_TRUE(core.Plan(CWebDestination::Downloads, "", kMoment, plan, refusal));
+  Planned(CWebDestination::Downloads, "");
   EXPECT_EQ(core.Finish(ReplaceResult::NotWritten, ReplaceResult::NotCreated)[0].text,
             MessageText(Msg::FileNotWritten));
   std::vector<CShown> before;
