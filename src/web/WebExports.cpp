@@ -50,8 +50,13 @@ int Messages(int result, const std::vector<CShown>& messages) {
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE int zeq_out_count() { return static_cast<int>(Out().size()); }
-EMSCRIPTEN_KEEPALIVE const char* zeq_out_data(int i) { return Out().at(i).data(); }
-EMSCRIPTEN_KEEPALIVE int zeq_out_size(int i) { return static_cast<int>(Out().at(i).size()); }
+// An index past the answer reads as an empty piece, never as a fault.
+EMSCRIPTEN_KEEPALIVE const char* zeq_out_data(int i) {
+  return i >= 0 && i < zeq_out_count() ? Out()[i].data() : "";
+}
+EMSCRIPTEN_KEEPALIVE int zeq_out_size(int i) {
+  return i >= 0 && i < zeq_out_count() ? static_cast<int>(Out()[i].size()) : 0;
+}
 
 EMSCRIPTEN_KEEPALIVE int zeq_text(const char* name, int size) {
   return Answer(1, {WebText(Text(name, size))});
