@@ -53,9 +53,9 @@ CPageKeeper::CPageKeeper(QWebEnginePage* page, std::function<void()> load,
           });
   // A page that calls the program is answering, however long its script runs.
   if (auto* host = qobject_cast<CHostPage*>(page)) {
-    connect(host, &CHostPage::generaArchivoRequested, this, [this] { m_asked.invalidate(); },
+    connect(host, &CHostPage::generaArchivoRequested, this, [this] { m_unanswered = -1; },
             Qt::DirectConnection);
-    connect(host, &CHostPage::generaArchivoTooLarge, this, [this] { m_asked.invalidate(); },
+    connect(host, &CHostPage::generaArchivoTooLarge, this, [this] { m_unanswered = -1; },
             Qt::DirectConnection);
   }
   auto* watch = new QTimer(this);
@@ -137,21 +137,24 @@ void CPageKeeper::Check() {
   // it is up (an alert, a generation): that is no hang.
   if (m_waiting || pid <= 0 || QApplication::activeModalWidget() ||
       QApplication::activePopupWidget()) {
-    m_asked.invalidate();
+    m_unanswered = -1;
     return;
   }
-  if (!m_asked.isValid()) {
-    m_asked.start();
+  if (m_unanswered < 0) {
+    m_unanswered = 0;
     const int ping = ++m_ping;
     const QPointer<CPageKeeper> self(this);
     m_page->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
                           [self, ping](const QVariant&) {
-                            if (self && ping == self->m_ping) self->m_asked.invalidate();
+                            if (self && ping == self->m_ping) self->m_unanswered = -1;
                           });
     return;
   }
-  if (m_asked.elapsed() < kStuckMs) return;
-  m_asked.invalidate();
+  // Counted in checks, not in time: a program whose own event loop stood still
+  // (a loaded machine, a blocked call) has not seen the page fail to answer,
+  // and its form is worth more than the wait.
+  if (++m_unanswered * kCheckMs < kStuckMs) return;
+  m_unanswered = -1;
   qCInfo(lcKeeper, "the page stopped answering: its process %lld is ended", pid);
   ::kill(pid_t(pid), SIGKILL);
 }
@@ -182,7 +185,7 @@ void CPageKeeper::ProcessEnded() {
   m_afterCrash = true;
   m_scriptRetries = 0;
   ++m_round;
-  m_asked.invalidate();
+  m_unanswered = -1;
   m_waiting = false;
   qCInfo(lcKeeper, "the page's process ended");
   QTimer::singleShot(0, this, [this] {

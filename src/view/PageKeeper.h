@@ -6,7 +6,6 @@
 // permission for is refused at once.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -49,5 +48,5 @@ private:
   bool m_afterCrash = false;  // the form loading follows a process's end
   int m_scriptRetries = 0;    // scripts handed over again since then
   int m_ping = 0;           // which check an answer belongs to
-  QElapsedTimer m_asked;    // since the unanswered check was sent, if any
+  int m_unanswered = -1;    // checks since the unanswered one was sent, -1 if none
 };
