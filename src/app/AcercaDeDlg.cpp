@@ -1,5 +1,7 @@
 #include "AcercaDeDlg.h"
 
+#include "QtText.h"
+
 #include <QGridLayout>
 #include <QIcon>
 #include <QLabel>
@@ -15,7 +17,7 @@ QPixmap AboutPicture(qreal devicePixelRatio) {
 }
 
 CAcercaDeDlg::CAcercaDeDlg(QWidget* parent) : QDialog(parent) {
-  setWindowTitle(QStringLiteral("Acerca de Zadevadizi57"));
+  setWindowTitle(QtText(Msg::AboutCaption));
   setModal(true);
 
   auto* icon = new QLabel(this);
@@ -23,11 +25,11 @@ CAcercaDeDlg::CAcercaDeDlg(QWidget* parent) : QDialog(parent) {
   icon->setPixmap(AboutPicture(devicePixelRatioF()));
   icon->setAccessibleName(QStringLiteral("Logotipo de Zadevadizi57"));
 
-  auto* name = new QLabel(QStringLiteral("DeroroRivav Zadevadizi57 Versión 1.0"), this);
+  auto* name = new QLabel(QtText(Msg::AboutName), this);
   name->setObjectName(QStringLiteral("name"));
   name->setTextFormat(Qt::PlainText);
 
-  auto* second = new QLabel(QStringLiteral("Formulario ZEQ-57: autorizaciones a contadores"), this);
+  auto* second = new QLabel(QtText(Msg::AboutSecond), this);
   second->setObjectName(QStringLiteral("second"));
   second->setTextFormat(Qt::PlainText);
   second->setAlignment(Qt::AlignCenter);

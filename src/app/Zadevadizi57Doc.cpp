@@ -1,10 +1,12 @@
 #include "Zadevadizi57Doc.h"
 
+#include "QtText.h"
+
 #include <QFileInfo>
 
 bool CZadevadizi57Doc::OnNewDocument() {
   m_pathName.clear();
-  m_title = QStringLiteral("Velnor Zudir");
+  m_title = QtText(Msg::DocumentUntitled);
   return true;
 }
 

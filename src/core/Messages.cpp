@@ -134,6 +134,14 @@ constexpr CEntry kCatalog[] = {
     {Msg::ToolUnreadable, "No pudo leerse el archivo \"%1\": %2."},
     {Msg::ToolNotCreated, "No pudo crearse el archivo \"%1\": %2."},
     {Msg::ToolNotWritten, "No pudo escribirse el archivo \"%1\": %2."},
+
+    {Msg::DocumentUntitled, "Velnor Zudir"},
+    {Msg::AboutCaption, "Acerca de Zadevadizi57"},
+    {Msg::AboutName, "DeroroRivav Zadevadizi57 Versión 1.0"},
+    {Msg::AboutSecond, "Formulario ZEQ-57: autorizaciones a contadores"},
+    {Msg::PageClosed,
+     "Error:\nEl formulario se cerró inesperadamente.\nSe ha abierto un formulario nuevo; "
+     "los datos que había escrito en él se han perdido."},
 };
 
 constexpr bool InOrder() {

@@ -67,6 +67,13 @@ enum class Msg {
   ToolUnreadable,     // %1: the file, %2: the system's reason
   ToolNotCreated,     // %1: the file, %2: the system's reason
   ToolNotWritten,     // %1: the file, %2: the system's reason
+
+  // The program's own words around the form.
+  DocumentUntitled,  // the title of a form not yet opened from a file
+  AboutCaption,
+  AboutName,
+  AboutSecond,
+  PageClosed,  // the page's process ended and a fresh form replaced it
 };
 
 // The text of `id`, placeholders included.

@@ -1,5 +1,7 @@
 #include "PageKeeper.h"
 
+#include "QtText.h"
+
 #include "HostPage.h"
 #include "ResScheme.h"
 
@@ -95,9 +97,7 @@ CPageKeeper::CPageKeeper(QWebEnginePage* page, std::function<void()> load,
 }
 
 QString CPageKeeper::ClosedMessage() {
-  return QStringLiteral(
-      "Error:\nEl formulario se cerró inesperadamente.\nSe ha abierto un formulario nuevo; "
-      "los datos que había escrito en él se han perdido.");
+  return QtText(Msg::PageClosed);
 }
 
 void CPageKeeper::Renew() {

@@ -178,15 +178,15 @@ bool CWebCore::Reopen(const std::string& fileName, const std::string& bytes, CFo
 }
 
 std::string WebText(const std::string& name) {
-  static const std::pair<const char*, const char*> kTexts[] = {
-      {"program", "Zadevadizi57"},
-      {"document", "Velnor Zudir"},
-      {"about.caption", "Acerca de Zadevadizi57"},
-      {"about.name", "DeroroRivav Zadevadizi57 Versión 1.0"},
-      {"about.second", "Formulario ZEQ-57: autorizaciones a contadores"},
+  static const std::pair<const char*, Msg> kTexts[] = {
+      {"program", Msg::CaptionFolder},
+      {"document", Msg::DocumentUntitled},
+      {"about.caption", Msg::AboutCaption},
+      {"about.name", Msg::AboutName},
+      {"about.second", Msg::AboutSecond},
   };
-  for (const auto& [key, text] : kTexts) {
-    if (name == key) return text;
+  for (const auto& [key, id] : kTexts) {
+    if (name == key) return std::string(MessageText(id));
   }
   return {};
 }
