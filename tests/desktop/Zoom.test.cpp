@@ -167,6 +167,30 @@ private slots:
     QCOMPARE(PrintedPages(), 1);
   }
 
+  // At 200 % on a window 1280 pixels wide the form reflows: no sideways
+  // scrolling, and each date's day, month and year on one line.
+  void formReflowsAt200Percent() {
+    const QSize size = Frame()->size();
+    Frame()->resize(1280, 900);
+    QVERIFY(QTest::qWaitFor([&] { return Frame()->width() == 1280; }, 5000));
+    for (int percent : {110, 125, 150, 175, 200})
+      QVERIFY2(PressFor(QStringLiteral("ctrl+plus"), percent), qPrintable(QString::number(percent)));
+    QVERIFY2(QTest::qWaitFor([&] { return CssWidth() < 660; }, 5000),
+             qPrintable(QString::number(CssWidth())));
+    const QString layout = m_driver.Js(QStringLiteral(
+        "(function () {"
+        "  var root = document.scrollingElement, dates = [];"
+        "  [5, 7, 9].forEach(function (row) {"
+        "    var tops = ['dia', 'mes', 'anio'].map(function (part) {"
+        "      return document.C[part + row].getBoundingClientRect().top; });"
+        "    dates.push(tops[0] == tops[1] && tops[1] == tops[2] ? 'one line' : 'split ' + tops);"
+        "  });"
+        "  return 'overflow ' + Math.max(0, root.scrollWidth - root.clientWidth) + '; ' + dates.join(', ');"
+        "})()")).toString();
+    Frame()->resize(size);
+    QCOMPARE(layout, QStringLiteral("overflow 0; one line, one line, one line"));
+  }
+
   void cleanupTestCase() {
     View()->Zoom().Reset();
     m_driver.Stop();
