@@ -3,7 +3,9 @@
 // reopened declaration, and a printout that still fits one page.
 #include "AppDriver.h"
 #include "PageZoom.h"
+#include "PrintFit.h"
 
+#include <QPageLayout>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -189,6 +191,42 @@ private slots:
         "})()")).toString();
     Frame()->resize(size);
     QCOMPARE(layout, QStringLiteral("overflow 0; one line, one line, one line"));
+  }
+
+  // The printout's scale comes from the form's own layout, not from the one
+  // the page takes on a narrow screen: on a small window at 300 %, where the
+  // boxes' cells stand one under the other, the form prints as large as at
+  // 100 % on a wide one. Landscape paper, where the form's height decides.
+  void printScaleIgnoresTheNarrowScreenLayout() {
+    const QSize size = Frame()->size();
+    const QPageLayout landscape(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10),
+                         QPageLayout::Millimeter);
+    // Both windows are lower than the form, whose height is then its own.
+    const bool maximized = Frame()->isMaximized();
+    Frame()->showNormal();
+    Frame()->resize(1100, 500);
+    QVERIFY(QTest::qWaitFor([&] { return Frame()->width() == 1100; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return std::abs(CssWidth() - View()->width()) <= 2; }, 5000));
+    const double wide = m_driver.Js(PrintFitScript(landscape)).toDouble();
+    Frame()->resize(900, 900);
+    QVERIFY(QTest::qWaitFor([&] { return Frame()->width() == 900; }, 5000));
+    for (int percent : {110, 125, 150, 175, 200, 250, 300})
+      QVERIFY2(PressFor(QStringLiteral("ctrl+plus"), percent), qPrintable(QString::number(percent)));
+    QVERIFY2(QTest::qWaitFor([&] { return CssWidth() < 320; }, 5000),
+             qPrintable(QString::number(CssWidth())));
+    const QString shape = m_driver.Js(QStringLiteral("getComputedStyle(document.C.c2.parentNode).display")).toString();
+    const double narrow = m_driver.Js(PrintFitScript(landscape)).toDouble();
+    const QString after = m_driver.Js(QStringLiteral("getComputedStyle(document.C.c2.parentNode).display")).toString();
+    if (maximized)
+      Frame()->showMaximized();
+    else
+      Frame()->resize(size);
+    QCOMPARE(shape, QStringLiteral("block"));  // the narrow layout was on
+    QCOMPARE(after, shape);                      // and is on again
+    // Text laid out at 300 % rounds a little differently; the narrow layout
+    // would make the form a quarter smaller.
+    QVERIFY2(wide > 0 && std::abs(narrow - wide) < wide * 0.03,
+             qPrintable(QStringLiteral("%1 against %2").arg(narrow).arg(wide)));
   }
 
   void cleanupTestCase() {

@@ -20,8 +20,9 @@ function layout(page) {
 }
 
 describe('narrow screen', () => {
-  // A 1280-pixel window at 200 %, 175 % and 150 %, and a small window.
-  for (const width of [640, 731, 853, 500]) {
+  // A 1280-pixel window at 400 %, 300 %, 200 %, 175 % and 150 %, and a
+  // small window.
+  for (const width of [320, 427, 640, 731, 853, 500]) {
     test(`${width} CSS pixels wide: no sideways scrolling, dates on one line`, () =>
       withPage(browser, {}, async (form) => {
         await form.page.setViewportSize({ width, height: 600 });
