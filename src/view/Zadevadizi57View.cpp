@@ -113,10 +113,10 @@ const char kFocusEndScript[] = R"((function (first) {
   return true;
 }))";
 
-// Focuses the page's field called `name`, with its text selected as Tab would
-// leave it; without such a field, the first one.
-const char kFocusFieldScript[] = R"((function (name, focusEnd) {
-  var e = name ? document.getElementsByName(name)[0] : null;
+// Focuses the page's field called `names[0]`, with its text selected as Tab
+// would leave it; without such a field, the first one.
+const char kFocusFieldScript[] = R"((function (names, focusEnd) {
+  var e = names[0] ? document.getElementsByName(names[0])[0] : null;
   if (!e || e.disabled || e.type === 'hidden' || e.getClientRects().length === 0)
     return focusEnd(true);
   e.focus();
@@ -249,19 +249,19 @@ CZadevadizi57View::CZadevadizi57View(QWidget* parent)
     // On Wayland nothing in the window has the focus yet.
     if (!QApplication::focusWidget()) setFocus(Qt::OtherFocusReason);
     // A reopened declaration has the cursor where it was before.
-    const QJsonDocument name(QJsonArray{std::exchange(m_refocusName, QString())});
+    const QJsonDocument names(QJsonArray{std::exchange(m_refocusName, QString())});
     m_page->runJavaScript(QLatin1String(kFocusFieldScript) + QLatin1Char('(') +
-                              QString::fromUtf8(name.toJson(QJsonDocument::Compact)).mid(1).chopped(1) +
+                              QString::fromUtf8(names.toJson(QJsonDocument::Compact)) +
                               QLatin1Char(',') + QLatin1String(kFocusEndScript) + QLatin1Char(')'),
                           QWebEngineScript::ApplicationWorld);
   });
-  // Back from another window (a dialog, a menu, another program), the field
-  // that had the focus has it again, and a screen reader is told so; the
-  // engine alone would only name the view as a whole.
   // The view, and the engine's widget inside it that takes the keyboard, are
   // named as the form: a screen reader that hears them first hears no
   // unnamed object.
   setAccessibleName(QLatin1String(kFormName));
+  // Back from another window (a dialog, a menu, another program), the field
+  // that had the focus has it again, and a screen reader is told so; the
+  // engine alone would only name the view as a whole.
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
     if (!now || (now != this && !isAncestorOf(now))) return;
     if (now->accessibleName().isEmpty()) now->setAccessibleName(QLatin1String(kFormName));
