@@ -20,6 +20,19 @@ QString PrintFitScript(const QPageLayout& layout) {
              "(function (formWidth, pageWidth, pageHeight) {"
              // The form's height at that width, measured without a paint in
              // between; the root's style is left as it was.
+             // The page's rules for a narrow screen are off meanwhile: the
+             // paper gets the form's own layout.
+             "  var narrow = [];"
+             "  Array.prototype.forEach.call(document.styleSheets, function (sheet) {"
+             "    var rules;"
+             "    try { rules = sheet.cssRules; } catch (e) { return; }"
+             "    Array.prototype.forEach.call(rules, function (rule) {"
+             "      if (rule instanceof CSSMediaRule && /width/.test(rule.media.mediaText)) {"
+             "        narrow.push([rule, rule.media.mediaText]);"
+             "        rule.media.mediaText = 'not all';"
+             "      }"
+             "    });"
+             "  });"
              "  var root = document.documentElement;"
              "  var styled = root.hasAttribute('style');"
              "  var width = root.style.width;"
@@ -27,6 +40,7 @@ QString PrintFitScript(const QPageLayout& layout) {
              "  var formHeight = Math.max(root.scrollHeight, 1);"
              "  root.style.width = width;"
              "  if (!styled) root.removeAttribute('style');"
+             "  narrow.forEach(function (kept) { kept[0].media.mediaText = kept[1]; });"
              "  var zoom = Math.min(1, pageWidth / formWidth, pageHeight / formHeight);"
              "  var rules = '@media print {' +"
              "      ' html { zoom: ' + zoom + '; }' +"

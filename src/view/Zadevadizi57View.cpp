@@ -16,9 +16,11 @@
 #include <QContextMenuEvent>
 #include <QEventLoop>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -111,6 +113,59 @@ const char kFocusEndScript[] = R"((function (first) {
   if (e.type === 'text') e.select();
   return true;
 }))";
+
+// Focuses the page's field called `names[0]`, with its text selected as Tab
+// would leave it; without such a field, the first one.
+const char kFocusFieldScript[] = R"((function (names, focusEnd) {
+  var e = names[0] ? document.getElementsByName(names[0])[0] : null;
+  if (!e || e.disabled || e.type === 'hidden' || e.getClientRects().length === 0)
+    return focusEnd(true);
+  e.focus();
+  if (e.type === 'text') e.select();
+  return true;
+}))";
+
+// What a screen reader calls the view that holds the form.
+const char kFormName[] = "Formulario ZEQ-57";
+
+// The focused field's name, or "": the field being focused again counts as
+// focused.
+const char kFocusedNameScript[] =
+    "((window.zeqFocusBack || document.activeElement || {}).name) || ''";
+
+// Takes the focus off the page's focused field for a moment and puts it back
+// with its selection, so that a screen reader hears the field again once the
+// window is back. The page itself sees none of it: its focus and blur events
+// are stopped before they reach the field, so no field's check runs. A key or
+// a press of the mouse in that moment finds the field focused again first.
+const char kFocusAgainScript[] = R"((function () {
+  var e = document.activeElement;
+  if (!e || e === document.body || typeof e.focus !== 'function') return false;
+  var kinds = ['blur', 'focusout', 'focus', 'focusin'];
+  var stop = function (event) { event.stopImmediatePropagation(); };
+  var text = typeof e.setSelectionRange === 'function' && e.selectionStart !== null;
+  var start = text ? e.selectionStart : 0, end = text ? e.selectionEnd : 0;
+  var direction = text ? e.selectionDirection : 'none';
+  var done = false;
+  var finish = function () {
+    if (done) return;
+    done = true;
+    window.zeqFocusBack = null;
+    if (!document.activeElement || document.activeElement === document.body) {
+      e.focus();
+      if (text) e.setSelectionRange(start, end, direction);
+    }
+    kinds.forEach(function (kind) { window.removeEventListener(kind, stop, true); });
+    ['keydown', 'mousedown'].forEach(function (kind) { window.removeEventListener(kind, finish, true); });
+  };
+  kinds.forEach(function (kind) { window.addEventListener(kind, stop, true); });
+  ['keydown', 'mousedown'].forEach(function (kind) { window.addEventListener(kind, finish, true); });
+  window.zeqFocusBack = e;
+  e.blur();
+  // A frame in between, so that the focus is seen to leave and come back.
+  setTimeout(finish, 100);
+  return true;
+})())";
 
 }  // namespace
 
@@ -206,8 +261,28 @@ CZadevadizi57View::CZadevadizi57View(QWidget* parent)
                             QWebEngineScript::ApplicationWorld);
     // On Wayland nothing in the window has the focus yet.
     if (!QApplication::focusWidget()) setFocus(Qt::OtherFocusReason);
-    m_page->runJavaScript(QLatin1String(kFocusEndScript) + QLatin1String("(true)"),
+    // A reopened declaration has the cursor where it was before.
+    const QJsonDocument names(QJsonArray{std::exchange(m_refocusName, QString())});
+    m_page->runJavaScript(QLatin1String(kFocusFieldScript) + QLatin1Char('(') +
+                              QString::fromUtf8(names.toJson(QJsonDocument::Compact)) +
+                              QLatin1Char(',') + QLatin1String(kFocusEndScript) + QLatin1Char(')'),
                           QWebEngineScript::ApplicationWorld);
+  });
+  // The view, and the engine's widget inside it that takes the keyboard, are
+  // named as the form: a screen reader that hears them first hears no
+  // unnamed object.
+  setAccessibleName(QLatin1String(kFormName));
+  // Back from another window (a dialog, a menu, another program), the field
+  // that had the focus has it again, and a screen reader is told so; the
+  // engine alone would only name the view as a whole.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    if (!now || (now != this && !isAncestorOf(now))) return;
+    if (now->accessibleName().isEmpty()) now->setAccessibleName(QLatin1String(kFormName));
+    if (old && old->window() == window()) return;
+    // After a message box the page's script, which waited for it, goes on
+    // and puts the cursor where it belongs itself.
+    if (old && qobject_cast<QMessageBox*>(old->window())) return;
+    m_page->runJavaScript(QLatin1String(kFocusAgainScript), QWebEngineScript::ApplicationWorld);
   });
 }
 
@@ -229,6 +304,8 @@ void CZadevadizi57View::contextMenuEvent(QContextMenuEvent* event) {
 
 void CZadevadizi57View::OnInitialUpdate() {
   m_fillScript.clear();
+  m_refocusName.clear();
+  ++m_loads;
   m_keeper->Renew();
 }
 
@@ -249,6 +326,12 @@ bool CZadevadizi57View::focusNextPrevChild(bool next) {
 void CZadevadizi57View::LoadFilled(const QMap<QString, QString>& fields) {
   QJsonObject values;
   for (auto it = fields.cbegin(); it != fields.cend(); ++it) values.insert(it.key(), it.value());
+  // The field that has the focus now; the page still there answers before
+  // the new one has loaded.
+  m_page->runJavaScript(QLatin1String(kFocusedNameScript), QWebEngineScript::ApplicationWorld,
+                        [this, load = m_loads + 1](const QVariant& name) {
+                          if (load == m_loads) m_refocusName = name.toString();
+                        });
   OnInitialUpdate();
   m_fillScript = QLatin1String(kFillScript) + QLatin1Char('(') +
                  QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact)) +

@@ -86,4 +86,6 @@ private:
   CPageZoom* m_zoom = nullptr;            // owned by the view
   CPageKeeper* m_keeper = nullptr;        // owned by the view
   bool m_previewing = false;            // the preview's pages are being painted
+  QString m_refocusName;                 // the field to focus once the page has loaded
+  quint64 m_loads = 0;                   // pages loaded so far, counting the one loading
 };

@@ -580,6 +580,70 @@ private slots:
     QCOMPARE(boxes.shown, 1);  // no error on the way
   }
 
+  // Closing About or the preview puts the cursor back into the field that
+  // had it, with its text and selection, and runs no check of the field's:
+  // a wrong NIT there brings no box once the dialog is gone.
+  void cursorPutBackAfterADialogRunsNoCheck_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::newRow("About") << "alt+c Return";
+    QTest::newRow("print preview") << "alt+a p";
+  }
+  void cursorPutBackAfterADialogRunsNoCheck() {
+    QFETCH(QString, keys);
+    ShownWindows<QMessageBox> boxes;
+    boxes.onShow = [](QMessageBox* box) { PressWhenActive(box, QStringLiteral("Return")); };
+    // Leaving the field for the menu may check it once; what counts is what
+    // comes after the dialog has closed.
+    int boxesAtClose = -1;
+    ShownWindows<QDialog> dialogs;
+    dialogs.onShow = [&](QDialog* dialog) {
+      if (qobject_cast<QMessageBox*>(dialog)) return;
+      QObject::connect(dialog, &QDialog::finished, dialog, [&] { boxesAtClose = boxes.shown; });
+      QTimer::singleShot(1500, dialog, [dialog] { PressWhenActive(dialog, QStringLiteral("Escape")); });
+    };
+    ClickInto(QStringLiteral("c2"));
+    Xdo({QStringLiteral("type"), QStringLiteral("60")});
+    Xdo({QStringLiteral("key"), QStringLiteral("shift+Left")});
+    Xdo(QStringList{QStringLiteral("key")} + keys.split(u' '));
+    QVERIFY(QTest::qWaitFor([&] { return boxesAtClose >= 0; }, 30000));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return !QApplication::activeModalWidget() && Frame()->isActiveWindow(); }, 30000));
+    QTest::qWait(2000);
+    QCOMPARE(boxes.shown, boxesAtClose);
+    const QString expected = boxesAtClose == 0 ? QStringLiteral("true c2 60 1 2")  // as it was
+                                               : QStringLiteral("true c2 60 0 2");  // as the box left it
+    QCOMPARE(Js(QStringLiteral("[document.hasFocus(), document.activeElement.name,"
+                               " document.activeElement.value, document.activeElement.selectionStart,"
+                               " document.activeElement.selectionEnd].join(' ')"))
+                 .toString(),
+             expected);
+    Js(QStringLiteral("document.C.c2.value = ''; 1"));  // the next form leaves quietly
+  }
+
+  // A declaration opened again has the cursor in the field that had it
+  // before, reached without passing through the first field: a wrong NIT in
+  // the first field brings no box.
+  void reopenedDeclarationKeepsTheFieldThatHadTheCursor() {
+    ShownWindows<QMessageBox> boxes;
+    boxes.onShow = [](QMessageBox* box) { PressWhenActive(box, QStringLiteral("Return")); };
+    ClickInto(QStringLiteral("c10"));
+    View()->LoadFilled({{QStringLiteral("c2"), QStringLiteral("60")},
+                        {QStringLiteral("c10"), kAccountant}});
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          return Js(QStringLiteral("[document.C.c2.value, document.activeElement.name].join(' ')"))
+                     .toString() == QLatin1String("60 c10");
+        },
+        20000));
+    QTest::qWait(1500);
+    QCOMPARE(boxes.shown, 0);
+    QCOMPARE(Js(QStringLiteral("[document.activeElement.selectionStart,"
+                               " document.activeElement.selectionEnd].join(' ')"))
+                 .toString(),
+             QStringLiteral("0 %1").arg(kAccountant.size()));
+    Js(QStringLiteral("document.C.c2.value = ''; 1"));  // the next form leaves quietly
+  }
+
   // The window starts maximized. Restored as a user does, with a double click
   // on its title bar, it is smaller than the screen's working area, centred on
   // it, and all of it, title bar too, is on the screen; a double click again

@@ -3,8 +3,10 @@
 // reopened declaration, and a printout that still fits one page.
 #include "AppDriver.h"
 #include "PageZoom.h"
+#include "PrintFit.h"
 #include "XInput.h"
 
+#include <QPageLayout>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -161,6 +163,66 @@ private slots:
     QVERIFY(m_marker.SendAndWait());
     QVERIFY(QTest::qWaitFor([&] { return View()->Zoom().Percent() == 50; }, 5000));
     QCOMPARE(PrintedPages(), 1);
+  }
+
+  // At 200 % on a window 1280 pixels wide the form reflows: no sideways
+  // scrolling, and each date's day, month and year on one line.
+  void formReflowsAt200Percent() {
+    const QSize size = Frame()->size();
+    Frame()->resize(1280, 900);
+    QVERIFY(QTest::qWaitFor([&] { return Frame()->width() == 1280; }, 5000));
+    for (int percent : {110, 125, 150, 175, 200})
+      QVERIFY2(PressFor(QStringLiteral("ctrl+plus"), percent), qPrintable(QString::number(percent)));
+    QVERIFY2(QTest::qWaitFor([&] { return CssWidth() < 660; }, 5000),
+             qPrintable(QString::number(CssWidth())));
+    const QString layout = m_driver.Js(QStringLiteral(
+        "(function () {"
+        "  var root = document.scrollingElement, dates = [];"
+        "  [5, 7, 9].forEach(function (row) {"
+        "    var tops = ['dia', 'mes', 'anio'].map(function (part) {"
+        "      return document.C[part + row].getBoundingClientRect().top; });"
+        "    dates.push(tops[0] == tops[1] && tops[1] == tops[2] ? 'one line' : 'split ' + tops);"
+        "  });"
+        "  return 'overflow ' + Math.max(0, root.scrollWidth - root.clientWidth) + '; ' + dates.join(', ');"
+        "})()")).toString();
+    Frame()->resize(size);
+    QCOMPARE(layout, QStringLiteral("overflow 0; one line, one line, one line"));
+  }
+
+  // The printout's scale comes from the form's own layout, not from the one
+  // the page takes on a narrow screen: on a small window at 300 %, where the
+  // boxes' cells stand one under the other, the form prints as large as at
+  // 100 % on a wide one. Landscape paper, where the form's height decides.
+  void printScaleIgnoresTheNarrowScreenLayout() {
+    const QSize size = Frame()->size();
+    const QPageLayout landscape(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10),
+                         QPageLayout::Millimeter);
+    // Both windows are lower than the form, whose height is then its own.
+    const bool maximized = Frame()->isMaximized();
+    Frame()->showNormal();
+    Frame()->resize(1100, 500);
+    QVERIFY(QTest::qWaitFor([&] { return Frame()->width() == 1100; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return std::abs(CssWidth() - View()->width()) <= 2; }, 5000));
+    const double wide = m_driver.Js(PrintFitScript(landscape)).toDouble();
+    Frame()->resize(900, 900);
+    QVERIFY(QTest::qWaitFor([&] { return Frame()->width() == 900; }, 5000));
+    for (int percent : {110, 125, 150, 175, 200, 250, 300})
+      QVERIFY2(PressFor(QStringLiteral("ctrl+plus"), percent), qPrintable(QString::number(percent)));
+    QVERIFY2(QTest::qWaitFor([&] { return CssWidth() < 320; }, 5000),
+             qPrintable(QString::number(CssWidth())));
+    const QString shape = m_driver.Js(QStringLiteral("getComputedStyle(document.C.c2.parentNode).display")).toString();
+    const double narrow = m_driver.Js(PrintFitScript(landscape)).toDouble();
+    const QString after = m_driver.Js(QStringLiteral("getComputedStyle(document.C.c2.parentNode).display")).toString();
+    if (maximized)
+      Frame()->showMaximized();
+    else
+      Frame()->resize(size);
+    QCOMPARE(shape, QStringLiteral("block"));  // the narrow layout was on
+    QCOMPARE(after, shape);                      // and is on again
+    // Text laid out at 300 % rounds a little differently; the narrow layout
+    // would make the form a quarter smaller.
+    QVERIFY2(wide > 0 && std::abs(narrow - wide) < wide * 0.03,
+             qPrintable(QStringLiteral("%1 against %2").arg(narrow).arg(wide)));
   }
 
   void cleanupTestCase() {

@@ -306,6 +306,8 @@ class KeyboardAloneTest(ProgramTest):
         self.wait_focus(pyatspi.ROLE_PUSH_BUTTON, 'Generar', 'the focus on Generar')
 
         self.new_form()
+        # The cursor comes back to the field that had it.
+        self.focus_field(FIELD_NAMES[5])
         key('ctrl+shift+o')
         opened = wait(lambda: find(self.app, pyatspi.ROLE_DIALOG, 'Abrir declaración'), 30,
                       'the open dialog')
@@ -321,6 +323,7 @@ class KeyboardAloneTest(ProgramTest):
         self.assertEqual(text_of(self.field(FIELD_NAMES[1])), 'Ana Perez')
         self.assertEqual(text_of(self.field(FIELD_NAMES[2])), ACCOUNTANT)
         self.assertTrue(self.main_frame().name.startswith(files[0]))
+        self.wait_focus(pyatspi.ROLE_TEXT, FIELD_NAMES[5], 'the field that had the focus')
 
 
 
@@ -367,6 +370,49 @@ class FocusHeardTest(ProgramTest):
         self.events.wait_for((pyatspi.ROLE_TEXT, FIELD_NAMES[1]), 'the second field')
         time.sleep(1)
         self.assertIsNone(self.alert())
+
+    def active_dialog(self):
+        for node in find_all(self.app, pyatspi.ROLE_DIALOG):
+            if has_state(node, pyatspi.STATE_ACTIVE):
+                return node
+        return None
+
+    # When About, Vista preliminar or the print dialog closes, the cursor is
+    # back in the field that had it, with its text, and the event names that
+    # field: nothing unnamed is heard on the way back, and no box comes.
+    def test_the_field_that_had_the_focus_has_it_after_a_dialog(self):
+        name = 'Contador autorizado 2: NIT'
+        dialogs = [
+            (('alt+c', 'Return'), 'Acerca de Zadevadizi57'),
+            (('alt+a', 'p'), 'Vista preliminar'),
+            (('ctrl+p',), None),
+        ]
+        for value in ('', ACCOUNTANT):
+            self.new_form()
+            self.focus_field(name)
+            if value:
+                xdo('type', value)
+                wait(lambda: text_of(self.field(name)) == value, 10, 'the value typed')
+            for keys, title in dialogs:
+                with self.subTest(value=value, dialog=title or 'print'):
+                    for k in keys:
+                        key(k)
+                        time.sleep(0.5)
+                    dialog = wait(self.active_dialog, 30, 'the dialog')
+                    if title:
+                        self.assertEqual(dialog.name, title)
+                    time.sleep(1)
+                    self.events.heard.clear()
+                    key('Escape')
+                    wait(lambda: has_state(self.main_frame(), pyatspi.STATE_ACTIVE), 30,
+                         'the window active again')
+                    self.events.wait_for((pyatspi.ROLE_TEXT, name), 'the field again')
+                    self.wait_focus(pyatspi.ROLE_TEXT, name, 'the focus in the field')
+                    time.sleep(1)
+                    self.assertIsNone(self.alert())
+                    self.assertEqual(text_of(self.field(name)), value)
+                    unnamed = [r for r, n in self.events.heard if not n]
+                    self.assertEqual(unnamed, [], self.events.heard)
 
     # Every control of the toolbar has a name; Generar has no second text of
     # its own read after its name.

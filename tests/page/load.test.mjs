@@ -157,7 +157,12 @@ test('document order, style sheet rules in order, fields\' inline styles and eve
     assert.equal(order.onload, 'inicial(); numera_formulario();');
     assert.deepEqual(order.form, ['post', false]);
 
-    const rules = await page.evaluate(() => Array.from(document.styleSheets[0].cssRules, (r) => [
+    // After the form's own rules come those for a narrow screen only.
+    const narrow = await page.evaluate(() => Array.from(document.styleSheets[0].cssRules)
+      .filter((r) => r instanceof CSSMediaRule).map((r) => r.media.mediaText));
+    assert.deepEqual(narrow, ['screen and (max-width: 860px)', 'screen and (max-width: 400px)']);
+    const rules = await page.evaluate(() => Array.from(document.styleSheets[0].cssRules)
+      .filter((r) => r instanceof CSSStyleRule).map((r) => [
       r.selectorText,
       ...['backgroundColor', 'fontFamily', 'fontSize', 'textAlign', 'width'].map((p) => r.style[p]).filter(Boolean),
     ]));
@@ -238,9 +243,11 @@ test('boxes, bands and column widths', () =>
     ]);
     const plain = (n) => Array(n).fill({});
     const widths = (...w) => w.map((width) => ({ width }));
+    // Each granting row's date cell is marked, for the narrow-screen rules.
+    const granting = [{}, {}, {}, { class: 'fecha' }, {}];
     assert.deepEqual(tables.inner, [
       { table: inner, rows: [widths('25%', '2%', '24%', '24%', '25%'),
-        [{ colspan: '3', width: '51%' }, {}, {}], plain(5), plain(5), plain(5)] },
+        [{ colspan: '3', width: '51%' }, {}, {}], granting, granting, granting] },
       { table: inner, rows: [widths('37%', '2%', '24%', '37%'), plain(4), plain(4), plain(4)] },
     ]);
   }));
