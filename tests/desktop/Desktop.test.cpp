@@ -43,7 +43,7 @@ void PressWhenActive(QWidget* window, const QString& key, bool* neverActive = nu
   QObject::connect(poll, &QTimer::timeout, window, [=] {
     if (window->isActiveWindow()) {
       poll->stop();
-      Xdo(QStringList{QStringLiteral("key")} + key.split(u' '));
+      QVERIFY(Xdo(QStringList{QStringLiteral("key")} + key.split(u' ')));
     } else if (++*tries == 800) {  // 20 s
       poll->stop();
       if (neverActive) *neverActive = true;
@@ -320,12 +320,12 @@ private slots:
       if (!qobject_cast<QMessageBox*>(dialog))
         QTimer::singleShot(1500, dialog, [dialog] { PressWhenActive(dialog, QStringLiteral("Escape")); });
     };
-    ClickInto(QStringLiteral("c2"));
-    Xdo({QStringLiteral("type"), QStringLiteral("60")});
-    Xdo({QStringLiteral("key"), QStringLiteral("Tab")});
+    ZEQ_STEP(ClickInto(QStringLiteral("c2")));
+    QVERIFY(Xdo({QStringLiteral("type"), QStringLiteral("60")}));
+    QVERIFY(Xdo({QStringLiteral("key"), QStringLiteral("Tab")}));
     QVERIFY(QTest::qWaitFor([&] { return boxes.shown == 1; }, 30000));
     QVERIFY(CursorBackIn(QStringLiteral("c2")));
-    Xdo(QStringList{QStringLiteral("key")} + keys.split(u' '));
+    QVERIFY(Xdo(QStringList{QStringLiteral("key")} + keys.split(u' ')));
     QVERIFY(QTest::qWaitFor([&] { return boxes.shown >= 2; }, 30000));
     QVERIFY(QTest::qWaitFor([&] { return !QApplication::activeModalWidget(); }, 30000));
     QCOMPARE(offered, QList<bool>(offered.size(), false));
@@ -363,19 +363,19 @@ private slots:
         if (titleBar < 8) return;  // the frame is not known yet
         poll->stop();
         const QPoint at(frame.right() - titleBar / 2 - 2, frame.top() + titleBar / 2);
-        Xdo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-             QStringLiteral("click"), QStringLiteral("1")});
+        QVERIFY(Xdo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+             QStringLiteral("click"), QStringLiteral("1")}));
       });
       poll->start(50);
     };
-    ClickInto(QStringLiteral("c3"));
-    Xdo({QStringLiteral("type"), QStringLiteral("Ana Perez")});
-    ClickInto(QStringLiteral("c2"));
-    Xdo({QStringLiteral("type"), QStringLiteral("60")});
-    Xdo({QStringLiteral("key"), QStringLiteral("Tab")});
+    ZEQ_STEP(ClickInto(QStringLiteral("c3")));
+    QVERIFY(Xdo({QStringLiteral("type"), QStringLiteral("Ana Perez")}));
+    ZEQ_STEP(ClickInto(QStringLiteral("c2")));
+    QVERIFY(Xdo({QStringLiteral("type"), QStringLiteral("60")}));
+    QVERIFY(Xdo({QStringLiteral("key"), QStringLiteral("Tab")}));
     QVERIFY(QTest::qWaitFor([&] { return boxes.shown == 1; }, 30000));
     QVERIFY(CursorBackIn(QStringLiteral("c2")));
-    Xdo({QStringLiteral("key"), QStringLiteral("Tab")});
+    QVERIFY(Xdo({QStringLiteral("key"), QStringLiteral("Tab")}));
     QVERIFY(QTest::qWaitFor([&] { return boxes.shown == 2 && !boxes.last; }, 30000));
     QVERIFY(CursorBackIn(QStringLiteral("c2")));
     QTest::qWait(1000);
@@ -402,9 +402,9 @@ private slots:
     QVERIFY(QTest::qWaitFor([&] { return Js(QStringLiteral("window.zeqCajas")).toInt() == 20; }, 60000));
     QCOMPARE(offered, (QList<bool>{false, true}));
 
-    ClickInto(QStringLiteral("c2"));
-    Xdo({QStringLiteral("type"), QStringLiteral("60")});
-    Xdo({QStringLiteral("key"), QStringLiteral("Tab")});
+    ZEQ_STEP(ClickInto(QStringLiteral("c2")));
+    QVERIFY(Xdo({QStringLiteral("type"), QStringLiteral("60")}));
+    QVERIFY(Xdo({QStringLiteral("key"), QStringLiteral("Tab")}));
     QVERIFY(QTest::qWaitFor([&] { return boxes.shown == 3; }, 30000));
     QVERIFY(CursorBackIn(QStringLiteral("c2")));
     QCOMPARE(offered.value(2), false);
@@ -563,8 +563,8 @@ private slots:
       QObject::connect(poll, &QTimer::timeout, dialog, [=] {
         if (!dialog->isActiveWindow()) return;
         poll->stop();
-        Xdo({QStringLiteral("type"), sealed});
-        Xdo({QStringLiteral("key"), QStringLiteral("Return")});
+        QVERIFY(Xdo({QStringLiteral("type"), sealed}));
+        QVERIFY(Xdo({QStringLiteral("key"), QStringLiteral("Return")}));
       });
       poll->start(25);
     };
@@ -601,14 +601,17 @@ private slots:
       QObject::connect(dialog, &QDialog::finished, dialog, [&] { boxesAtClose = boxes.shown; });
       QTimer::singleShot(1500, dialog, [dialog] { PressWhenActive(dialog, QStringLiteral("Escape")); });
     };
-    ClickInto(QStringLiteral("c2"));
-    Xdo({QStringLiteral("type"), QStringLiteral("60")});
-    Xdo({QStringLiteral("key"), QStringLiteral("shift+Left")});
-    Xdo(QStringList{QStringLiteral("key")} + keys.split(u' '));
+    ZEQ_STEP(ClickInto(QStringLiteral("c2")));
+    QVERIFY(Xdo({QStringLiteral("type"), QStringLiteral("60")}));
+    QVERIFY(Xdo({QStringLiteral("key"), QStringLiteral("shift+Left")}));
+    QVERIFY(PageMarker::Install(m_driver));
+    QVERIFY(Xdo(QStringList{QStringLiteral("key")} + keys.split(u' ')));
     QVERIFY(QTest::qWaitFor([&] { return boxesAtClose >= 0; }, 30000));
     QVERIFY(QTest::qWaitFor(
         [&] { return !QApplication::activeModalWidget() && Frame()->isActiveWindow(); }, 30000));
-    QTest::qWait(2000);
+    // A check that the cursor's return ran would show its box before the page
+    // takes a marker sent after it.
+    QVERIFY(PageMarker::SendAndWait(m_driver));
     QCOMPARE(boxes.shown, boxesAtClose);
     const QString expected = boxesAtClose == 0 ? QStringLiteral("true c2 60 1 2")  // as it was
                                                : QStringLiteral("true c2 60 0 2");  // as the box left it
@@ -626,7 +629,7 @@ private slots:
   void reopenedDeclarationKeepsTheFieldThatHadTheCursor() {
     ShownWindows<QMessageBox> boxes;
     boxes.onShow = [](QMessageBox* box) { PressWhenActive(box, QStringLiteral("Return")); };
-    ClickInto(QStringLiteral("c10"));
+    ZEQ_STEP(ClickInto(QStringLiteral("c10")));
     View()->LoadFilled({{QStringLiteral("c2"), QStringLiteral("60")},
                         {QStringLiteral("c10"), kAccountant}});
     QVERIFY(QTest::qWaitFor(
@@ -635,7 +638,8 @@ private slots:
                      .toString() == QLatin1String("60 c10");
         },
         20000));
-    QTest::qWait(1500);
+    QVERIFY(PageMarker::Install(m_driver));
+    QVERIFY(PageMarker::SendAndWait(m_driver));
     QCOMPARE(boxes.shown, 0);
     QCOMPARE(Js(QStringLiteral("[document.activeElement.selectionStart,"
                                " document.activeElement.selectionEnd].join(' ')"))
