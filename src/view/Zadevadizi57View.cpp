@@ -8,6 +8,7 @@
 #include "OutputScreen.h"
 #include "PageKeeper.h"
 #include "PageLock.h"
+#include "PageScript.h"
 #include "PageZoom.h"
 #include "PrintFit.h"
 #include "ResScheme.h"
@@ -46,50 +47,6 @@ void AddDocumentScript(QWebEngineProfile& profile, const QString& name, const QS
   profile.scripts()->insert(script);
 }
 
-// Puts texts into the form's fields as values, never as markup or script.
-// A value set by script is not held to the field's maxlength, so the text is
-// cut here. It runs in a world of its own: the page's scripts can neither
-// see nor change it, and share only the fields with it. The texts follow as
-// a JSON object, which is a script literal.
-const char kFillScript[] = R"((function (values) {
-  'use strict';
-  function fill() {
-    Object.keys(values).forEach(function (name) {
-      var field = document.getElementById(name);
-      if (!field || field.tagName !== 'INPUT') return;
-      var text = String(values[name]);
-      if (field.maxLength >= 0 && text.length > field.maxLength)
-        text = text.substring(0, field.maxLength);
-      field.value = text;
-    });
-  }
-  // The page's onload sets the default dates; the texts come after it.
-  if (document.readyState === 'complete') fill();
-  else window.addEventListener('load', fill, { once: true });
-}))";
-
-// The entry fields ask for Arial, the engine's face for form controls on
-// Linux. Arial stands for Liberation Sans, which has Arial's measures and which
-// the program's package brings, whatever faces fontconfig would pick for the
-// name: a taller face (DejaVu Sans, Nimbus Sans) clips the accents of capitals
-// and the tilde of Ñ in the fields' boxes. The rules sit in a style sheet
-// of the document's own, outside the page's markup.
-const char kArialFaceScript[] = R"((function () {
-  'use strict';
-  function face(weight, style, names) {
-    return '@font-face { font-family: Arial; font-weight: ' + weight + '; font-style: ' + style +
-        '; src: ' + names.map(function (n) { return 'local("' + n + '")'; }).join(', ') + '; }';
-  }
-  var sheet = new CSSStyleSheet();
-  sheet.replaceSync([
-    face('normal', 'normal', ['Liberation Sans', 'LiberationSans']),
-    face('bold', 'normal', ['Liberation Sans Bold', 'LiberationSans-Bold']),
-    face('normal', 'italic', ['Liberation Sans Italic', 'LiberationSans-Italic']),
-    face('bold', 'italic', ['Liberation Sans Bold Italic', 'LiberationSans-BoldItalic'])
-  ].join('\n'));
-  document.adoptedStyleSheets = document.adoptedStyleSheets.concat([sheet]);
-})();)";
-
 QString PrintNotWritten(const QString& file) {
   return QStringLiteral(
              "Error:\nNo pudo guardarse la impresión en el archivo \"%1\".\nCompruebe que la "
@@ -97,20 +54,11 @@ QString PrintNotWritten(const QString& file) {
       .arg(file);
 }
 
-// Focuses the page's first (or last) element that Tab reaches, as Tab would:
-// a text field gets its text selected.
-const char kFocusEndScript[] = R"((function (first) {
-  var all = Array.prototype.filter.call(
-      document.querySelectorAll('input, button, select, textarea, a[href], [tabindex]'),
-      function (e) {
-        return !e.disabled && e.type !== 'hidden' && e.tabIndex >= 0 && e.getClientRects().length > 0;
-      });
-  var e = first ? all[0] : all[all.length - 1];
-  if (!e) return false;
-  e.focus();
-  if (e.type === 'text') e.select();
-  return true;
-}))";
+// Focuses the page's first (or last) element that Tab reaches, as Tab would.
+QString FocusEndScript(bool first) {
+  return PageScript(QStringLiteral("focus-end")) +
+         (first ? QLatin1String("(true)") : QLatin1String("(false)"));
+}
 
 }  // namespace
 
@@ -132,7 +80,8 @@ CZadevadizi57View::CZadevadizi57View(QWidget* parent)
   for (const auto family : {QWebEngineSettings::StandardFont, QWebEngineSettings::SansSerifFont})
     m_profile->settings()->setFontFamily(family, QStringLiteral("DejaVu Sans"));
 
-  AddDocumentScript(*m_profile, QStringLiteral("zeq-arial"), QLatin1String(kArialFaceScript),
+  // The entry fields' Arial is Liberation Sans, whose measures are Arial's.
+  AddDocumentScript(*m_profile, QStringLiteral("zeq-arial"), PageScript(QStringLiteral("arial-face")),
                     QWebEngineScript::ApplicationWorld);
 
   // window.external must exist before the page's first script runs.
@@ -140,8 +89,7 @@ CZadevadizi57View::CZadevadizi57View(QWidget* parent)
   AddDocumentScript(*m_profile, QStringLiteral("zeq-external"), ExternalScriptSource(externalKey));
   // Loading the same address again counts as a reload, which would bring back
   // the old scroll position: New and Open start at the top of the form.
-  AddDocumentScript(*m_profile, QStringLiteral("zeq-top"),
-                    QStringLiteral("history.scrollRestoration = 'manual';"));
+  AddDocumentScript(*m_profile, QStringLiteral("zeq-top"), PageScript(QStringLiteral("scroll-top")));
 
   m_page = new CHostPage(m_profile, externalKey, this);
   setPage(m_page);
@@ -206,7 +154,7 @@ CZadevadizi57View::CZadevadizi57View(QWidget* parent)
                             QWebEngineScript::ApplicationWorld);
     // On Wayland nothing in the window has the focus yet.
     if (!QApplication::focusWidget()) setFocus(Qt::OtherFocusReason);
-    m_page->runJavaScript(QLatin1String(kFocusEndScript) + QLatin1String("(true)"),
+    m_page->runJavaScript(FocusEndScript(true),
                           QWebEngineScript::ApplicationWorld);
   });
 }
@@ -240,9 +188,7 @@ bool CZadevadizi57View::focusNextPrevChild(bool next) {
         other->isEnabled() && other->isVisibleTo(window()))
       return QWebEngineView::focusNextPrevChild(next);
   }
-  m_page->runJavaScript(QLatin1String(kFocusEndScript) +
-                            (next ? QLatin1String("(true)") : QLatin1String("(false)")),
-                        QWebEngineScript::ApplicationWorld);
+  m_page->runJavaScript(FocusEndScript(next), QWebEngineScript::ApplicationWorld);
   return true;
 }
 
@@ -250,7 +196,7 @@ void CZadevadizi57View::LoadFilled(const QMap<QString, QString>& fields) {
   QJsonObject values;
   for (auto it = fields.cbegin(); it != fields.cend(); ++it) values.insert(it.key(), it.value());
   OnInitialUpdate();
-  m_fillScript = QLatin1String(kFillScript) + QLatin1Char('(') +
+  m_fillScript = PageScript(QStringLiteral("fill-fields")) + QLatin1Char('(') +
                  QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact)) +
                  QStringLiteral(");");
 }
