@@ -7,7 +7,6 @@
 #include <QLoggingCategory>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 
@@ -60,7 +59,9 @@ void LockPageProfile(QWebEngineProfile& profile) {
   settings.setAttribute(QWebEngineSettings::PluginsEnabled, false);
   settings.setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
   settings.setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
+}
 
+QWebEngineScript NoPeerConnectionsScript() {
   QWebEngineScript script;
   script.setName(QStringLiteral("zeq-no-peers"));
   // Peer-to-peer connections and WebTransport are taken from the page and
@@ -69,5 +70,5 @@ void LockPageProfile(QWebEngineProfile& profile) {
   script.setInjectionPoint(QWebEngineScript::DocumentCreation);
   script.setWorldId(QWebEngineScript::MainWorld);
   script.setRunsOnSubFrames(true);
-  profile.scripts()->insert(script);
+  return script;
 }
