@@ -112,10 +112,11 @@ private slots:
     QVERIFY(m_driver.Js(QString::fromLatin1(kAttack).arg(turn.serverPort())).toInt() >= 4);
     // Candidates, TURN allocations and their retries take a few seconds:
     // the page has tried every route once all it started has ended. A
-    // gathering that never ends leaves nothing more to wait for.
+    // gathering held by the proxy that leads nowhere never ends: the
+    // retries it makes meanwhile are looked at until a deadline.
     if (!PollUntil([&] { return m_driver.Js(QStringLiteral("window.zeqPending")).toInt() == 0; },
-                   30000))
-      qWarning("still pending: %d", m_driver.Js(QStringLiteral("window.zeqPending")).toInt());
+                   10000))
+      qInfo("still going at the deadline: %d", m_driver.Js(QStringLiteral("window.zeqPending")).toInt());
     const QVariantMap results = m_driver.Js(QStringLiteral("window.zeqResults")).toMap();
     QStringList routes;
     for (auto it = results.cbegin(); it != results.cend(); ++it)
