@@ -49,6 +49,10 @@ CPageKeeper::CPageKeeper(QWebEnginePage* page, std::function<void()> load,
             Qt::DirectConnection);
     connect(host, &CHostPage::generaArchivoTooLarge, this, [this] { m_asked.invalidate(); },
             Qt::DirectConnection);
+    // So does one that shows alert after alert: between two boxes nothing of
+    // the program's own is up for a moment.
+    connect(host, &CHostPage::alertRequested, this, [this] { m_asked.invalidate(); },
+            Qt::DirectConnection);
   }
   auto* watch = new QTimer(this);
   connect(watch, &QTimer::timeout, this, &CPageKeeper::Check);
