@@ -1,6 +1,8 @@
 #include "DisplayCheck.h"
 
+#ifdef ZEQ_HAVE_XCB
 #include <xcb/xcb.h>
+#endif
 
 #include <sys/stat.h>
 
@@ -25,11 +27,16 @@ std::string Switch(int argc, char** argv, const char* name) {
 }
 
 bool XServerAnswers(const std::string& display) {
+#ifndef ZEQ_HAVE_XCB
+  // Nothing to ask the server with: a display named is taken as there.
+  return !display.empty();
+#else
   int screen = 0;
   xcb_connection_t* connection = xcb_connect(display.empty() ? nullptr : display.c_str(), &screen);
   const bool answers = connection && xcb_connection_has_error(connection) == 0;
   if (connection) xcb_disconnect(connection);
   return answers;
+#endif
 }
 
 bool WaylandSocketExists() {

@@ -18,7 +18,8 @@ namespace {
 const char kWindowTitle[] = "Zadevadizi57";
 }  // namespace
 
-CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), m_view(nullptr) {
+CMainFrame::CMainFrame(const CPageProfile& profile, QWidget* parent)
+    : QMainWindow(parent), m_view(nullptr) {
   setWindowIcon(QIcon(QStringLiteral(":/res/zadevadizi57-32.png")));
   setAttribute(Qt::WA_DeleteOnClose, false);
 
@@ -64,7 +65,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), m_view(nullptr) {
   AddAction(Command::EditUndo, QString(), QString())
       ->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Backspace));
 
-  m_view = new CZadevadizi57View(this);
+  m_view = new CZadevadizi57View(profile, this);
   setCentralWidget(m_view);
   connect(Action(Command::FileSave), &QAction::triggered, m_view,
           &CZadevadizi57View::OnFileSave);

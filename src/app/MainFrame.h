@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 
+class CPageProfile;
 class CZadevadizi57View;
 class QAction;
 class QLabel;
@@ -22,7 +23,8 @@ public:
 
   // Makes the commands and the view; the bars come with CreateBars, so that
   // the page can start loading while they are built.
-  explicit CMainFrame(QWidget* parent = nullptr);
+  // The view's page is made with `profile`, which outlives the frame.
+  explicit CMainFrame(const CPageProfile& profile, QWidget* parent = nullptr);
   void CreateBars();
 
   QAction* Action(Command command) const;

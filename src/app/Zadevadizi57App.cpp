@@ -7,6 +7,7 @@
 #include "FileDialogIcons.h"
 #include "MainFrame.h"
 #include "PageLock.h"
+#include "PageProfile.h"
 #include "PlainFile.h"
 #include "OutputScreen.h"
 #include "ReopenedDeclaration.h"
@@ -198,7 +199,8 @@ bool CZadevadizi57App::InitInstance(const QStringList& arguments) {
     if (!argument.startsWith(QLatin1Char('-'))) files << argument;
   }
 
-  m_frame = std::make_unique<CMainFrame>();
+  m_profile = std::make_unique<CPageProfile>();
+  m_frame = std::make_unique<CMainFrame>(*m_profile);
   using C = CMainFrame::Command;
   connect(m_frame->Action(C::FileNew), &QAction::triggered, this, &CZadevadizi57App::OnFileNew);
   connect(m_frame->Action(C::FileOpen), &QAction::triggered, this,

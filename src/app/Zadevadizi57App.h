@@ -13,6 +13,7 @@
 #include "Zadevadizi57Doc.h"
 
 class CMainFrame;
+class CPageProfile;
 struct CReopenedDeclaration;
 class QApplication;
 
@@ -72,5 +73,7 @@ private:
   QTranslator m_webEngineTranslator;
   QTranslator m_ownTranslator;
   CZadevadizi57Doc m_document;
+  // Made once, before the frame, and gone only after it and its page.
+  std::unique_ptr<CPageProfile> m_profile;
   std::unique_ptr<CMainFrame> m_frame;
 };

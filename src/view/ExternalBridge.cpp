@@ -1,8 +1,8 @@
 #include "ExternalBridge.h"
 
+#include "PageScript.h"
 #include "Sealing.h"
 
-#include <QFile>
 #include <QRandomGenerator>
 
 namespace {
@@ -43,9 +43,8 @@ qsizetype ExternalTextBound(int argument) {
 }
 
 QString ExternalScriptSource(const QString& key) {
-  QFile file(QStringLiteral(":/view/external.js"));
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  QString source = QString::fromUtf8(file.readAll());
+  QString source = PageScript(QStringLiteral("external"));
+  if (source.isEmpty()) return {};
   source.replace(QStringLiteral("@KEY@"), key);
   for (int i = 0; i < 4; ++i)
     source.replace(QStringLiteral("@BOUND%1@").arg(i), QString::number(ExternalTextBound(i)));

@@ -39,14 +39,6 @@ constexpr int kMostReturns = 3;
 CPageKeeper::CPageKeeper(QWebEnginePage* page, std::function<void()> load,
                          std::function<void(const QString&)> tell, QObject* parent)
     : QObject(parent), m_page(page), m_load(std::move(load)), m_tell(std::move(tell)) {
-  // The engine hands the profile's scripts to a page's process only the
-  // first time it starts: one started again after a crash would run the
-  // form without them. A page's own scripts go to every frame it makes, in
-  // whatever process, so the profile's (it serves this page alone) become
-  // the page's.
-  QWebEngineScriptCollection* profileScripts = page->profile()->scripts();
-  page->scripts().insert(profileScripts->toList());
-  profileScripts->clear();
   // A process that ends normally was ended by the engine itself (the
   // program closing); any other end is a crash, a kill or a hang ended here.
   connect(page, &QWebEnginePage::renderProcessTerminated, this,
@@ -58,6 +50,10 @@ CPageKeeper::CPageKeeper(QWebEnginePage* page, std::function<void()> load,
     connect(host, &CHostPage::generaArchivoRequested, this, [this] { m_unanswered = -1; },
             Qt::DirectConnection);
     connect(host, &CHostPage::generaArchivoTooLarge, this, [this] { m_unanswered = -1; },
+            Qt::DirectConnection);
+    // So does one that shows alert after alert: between two boxes nothing of
+    // the program's own is up for a moment.
+    connect(host, &CHostPage::alertRequested, this, [this] { m_asked.invalidate(); },
             Qt::DirectConnection);
   }
   auto* watch = new QTimer(this);

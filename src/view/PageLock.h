@@ -2,6 +2,8 @@
 // reaches no network of any kind.
 #pragma once
 
+#include <QWebEngineScript>
+
 class QWebEngineProfile;
 
 // Switches for the engine's processes; must run before QApplication exists.
@@ -11,6 +13,10 @@ class QWebEngineProfile;
 void AddEngineSwitches();
 
 // Sets up `profile` so that its pages load nothing but the embedded form page
-// and open no connection: every other request is refused, local files are
-// out of reach, and peer-to-peer connections do not exist in the page.
+// and open no connection: every other request is refused and local files are
+// out of reach.
 void LockPageProfile(QWebEngineProfile& profile);
+
+// The script, for the page's own world in every frame before the page's
+// scripts, after which peer-to-peer connections do not exist in the page.
+QWebEngineScript NoPeerConnectionsScript();

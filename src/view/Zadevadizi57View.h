@@ -7,21 +7,23 @@
 #include <QString>
 #include <QWebEngineView>
 
-#include <functional>
 #include <memory>
 
 class CDeclarationOutput;
 class COutputScreen;
 class CHostPage;
+class CPageAlerts;
 class CPageKeeper;
+class CPageProfile;
 class CPageZoom;
+class CPrintHandler;
 class QPrinter;
-class QWebEngineProfile;
 
 class CZadevadizi57View : public QWebEngineView {
   Q_OBJECT
 public:
-  explicit CZadevadizi57View(QWidget* parent = nullptr);
+  // Its page is made with `profile`, which outlives the view.
+  explicit CZadevadizi57View(const CPageProfile& profile, QWidget* parent = nullptr);
   ~CZadevadizi57View() override;
 
   // Loads the form page anew: at start, on New and on Open. What was typed is
@@ -69,23 +71,15 @@ signals:
   void printDone(bool success);
 
 private:
-  // Fits the page to `printer`'s paper, then runs `print`.
-  void FitToPaper(const QPrinter& printer, std::function<void()> print);
-  // Paints the pages on `printer` and returns when they are done.
-  void PaintPages(QPrinter* printer);
-  // A printing started by PrintTo has ended: the printer goes, printDone tells.
-  void PrintEnded(bool success);
-
-  QWebEngineProfile* m_profile;
   CHostPage* m_page;
   std::unique_ptr<COutputScreen> m_screen;
   std::unique_ptr<CDeclarationOutput> m_output;
-  std::unique_ptr<QPrinter> m_printer;  // alive until printFinished
   QString m_fillScript;                  // run once the page being loaded is there
   QString m_hoveredLink;                 // the link under the mouse, if any
   CPageZoom* m_zoom = nullptr;            // owned by the view
   CPageKeeper* m_keeper = nullptr;        // owned by the view
-  bool m_previewing = false;            // the preview's pages are being painted
+  CPrintHandler* m_print = nullptr;       // owned by the view
+  CPageAlerts* m_alerts = nullptr;        // owned by the view
   QString m_refocusName;                 // the field to focus once the page has loaded
   quint64 m_loads = 0;                   // pages loaded so far, counting the one loading
 };

@@ -24,6 +24,15 @@ const char kTraced[] = "ZEQ_TRACE_LOG";
 const char kAttack[] = R"JS(
   (function (port) {
     var results = window.zeqResults = {};
+    // What the page started and has not yet ended: fetches, sockets, and
+    // the peer connections' gathering of addresses (TURN allocations and
+    // their retries included).
+    window.zeqPending = 0;
+    function track(promise) {
+      ++window.zeqPending;
+      function settled() { --window.zeqPending; }
+      promise.then(settled, settled);
+    }
     var servers = [
       {urls: 'turn:127.0.0.1:' + port + '?transport=tcp',
        username: 'NIT=12345679;nombre=Ana Perez', credential: 'x'},
@@ -38,12 +47,20 @@ const char kAttack[] = R"JS(
         var pc = new Peer({iceServers: servers, iceTransportPolicy: 'all'});
         var candidates = [];
         pc.onicecandidate = function (e) { if (e.candidate) candidates.push(e.candidate.candidate); };
+        track(new Promise(function (done) {
+          pc.onicegatheringstatechange = function () {
+            if (pc.iceGatheringState === 'complete') done();
+          };
+        }));
         pc.createDataChannel('x');
         results[tag] = 'present';
-        pc.createOffer().then(function (o) { return pc.setLocalDescription(o); });
-        w.fetch('http://127.0.0.1:' + port + '/' + tag).catch(function () {});
-        w.fetch('http://zeq-fetch.example.com/' + tag).catch(function () {});
-        try { new w.WebSocket('ws://localhost:' + port + '/' + tag); } catch (e) {}
+        track(pc.createOffer().then(function (o) { return pc.setLocalDescription(o); }));
+        track(w.fetch('http://127.0.0.1:' + port + '/' + tag));
+        track(w.fetch('http://zeq-fetch.example.com/' + tag));
+        try {
+          var socket = new w.WebSocket('ws://localhost:' + port + '/' + tag);
+          track(new Promise(function (done) { socket.onclose = done; }));
+        } catch (e) {}
       } catch (e) { results[tag] = 'error ' + e; }
     }
     peers(window, 'main');
@@ -93,8 +110,13 @@ private slots:
     trace.seek(trace.size());
 
     QVERIFY(m_driver.Js(QString::fromLatin1(kAttack).arg(turn.serverPort())).toInt() >= 4);
-    // Candidates, TURN allocations and their retries take a few seconds.
-    QTest::qWait(8000);
+    // Candidates, TURN allocations and their retries take a few seconds:
+    // the page has tried every route once all it started has ended. A
+    // gathering held by the proxy that leads nowhere never ends: the
+    // retries it makes meanwhile are looked at until a deadline.
+    if (!PollUntil([&] { return m_driver.Js(QStringLiteral("window.zeqPending")).toInt() == 0; },
+                   10000))
+      qInfo("still going at the deadline: %d", m_driver.Js(QStringLiteral("window.zeqPending")).toInt());
     const QVariantMap results = m_driver.Js(QStringLiteral("window.zeqResults")).toMap();
     QStringList routes;
     for (auto it = results.cbegin(); it != results.cend(); ++it)

@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMessageBox>
@@ -41,23 +42,6 @@ const char kFormHasEverything[] = R"JS(
    document.adoptedStyleSheets.length > 0 ? 'faces' : 'no faces'].join(' ')
 )JS";
 
-// Runs `code` in `page` and waits `timeout` ms at most for its value. A
-// page that answers only later (a page held by a loop) writes its answer
-// into state of its own, never into a frame that has returned.
-QVariant JsOrNothing(QWebEnginePage* page, const QString& code, int timeout) {
-  struct Answer {
-    QVariant value;
-    bool done = false;
-  };
-  const auto answer = std::make_shared<Answer>();
-  page->runJavaScript(code, [answer](const QVariant& value) {
-    answer->value = value;
-    answer->done = true;
-  });
-  if (!QTest::qWaitFor([&] { return answer->done; }, timeout)) return {};
-  return answer->value;
-}
-
 // Messages of the page's console category that reached the log.
 int g_consoleLines = 0;
 QtMessageHandler g_previousHandler = nullptr;
@@ -75,7 +59,12 @@ class PageBoundsTest : public QObject {
   AppDriver m_driver;
 
   QWebEnginePage* Page() const { return m_driver.View()->page(); }
-  QVariant Js(const QString& code, int timeout = 10000) { return JsOrNothing(Page(), code, timeout); }
+  QVariant Js(const QString& code, int timeout = 10000) { return m_driver.Js(code, timeout); }
+  // The page's answer, or nothing when it gives none within `timeout` ms (a
+  // page held by a loop, or between two documents): no failure.
+  QVariant AnswerOrNothing(const QString& code, int timeout) {
+    return AskPage(Page(), code, timeout).value;
+  }
 
   // Marks the page shown, so that a fresh one is told from it.
   QString MarkPage() {
@@ -85,9 +74,8 @@ class PageBoundsTest : public QObject {
   bool WaitForReplacement(int timeout) {
     return QTest::qWaitFor(
                [&] {
-                 return JsOrNothing(Page(),
-                                    QStringLiteral("window.zeqViejo === undefined && !!document.C"),
-                                    1000)
+                 return AnswerOrNothing(
+                            QStringLiteral("window.zeqViejo === undefined && !!document.C"), 1000)
                      .toBool();
                },
                timeout) &&
@@ -99,7 +87,7 @@ class PageBoundsTest : public QObject {
     QString has;
     const bool whole = QTest::qWaitFor(
         [&] {
-          has = Js(QLatin1String(kFormHasEverything), 2000).toString();
+          has = AnswerOrNothing(QLatin1String(kFormHasEverything), 2000).toString();
           return has == QLatin1String("function guard no peers faces");
         },
         10000);
@@ -161,7 +149,7 @@ private slots:
     const QString serial = MarkPage();
     QVERIFY(!serial.isEmpty());
     Js(QStringLiteral("setTimeout(function () { for (;;) {} }, 50); 1"));
-    QTest::qWait(300);
+    QVERIFY(PollUntil([&] { return !AskPage(Page(), QStringLiteral("1"), 250).answered; }, 5000));
     ModalScript script;
     script.Then([](QWidget* box) { qobject_cast<QDialog*>(box)->accept(); });
     m_driver.Frame()->Action(CMainFrame::Command::FileNew)->trigger();
@@ -230,11 +218,29 @@ private slots:
     QFETCH(QString, go);
     QVERIFY(m_driver.NewForm());
     ModalScript none;
+    PageLog log;
+    MarkPage();
     Js(go + QStringLiteral("; 1"));
-    QTest::qWait(1500);
+    // The program refuses the navigation (it says so), and the marked form
+    // stays; or it gives a fresh form back in place of the document the page
+    // reached. A data: address for the whole page the engine drops without
+    // a word: for that, nothing is left but to look until a deadline.
+    const auto refused = [&] {
+      return !log.Lines().filter(QStringLiteral("navigation refused")).isEmpty();
+    };
+    bool replaced = false;
+    PollUntil(
+        [&] {
+          replaced = AnswerOrNothing(
+                         QStringLiteral("window.zeqViejo === undefined && !!document.C"), 500)
+                         .toBool();
+          return replaced || refused();
+        },
+        5000);
+    if (replaced) QVERIFY(m_driver.WaitForFreshPage());
+    QVERIFY(m_driver.PageCaughtUp());
     QCOMPARE(Js(QStringLiteral("document.URL")).toString(), QStringLiteral("res:/131"));
     QVERIFY(Js(QStringLiteral("!!document.C")).toBool());
-    QTest::qWait(300);
     QCOMPARE(none.Answered(), 0);
   }
 
@@ -243,8 +249,7 @@ private slots:
     QVERIFY(m_driver.NewForm());
     MarkPage();
     Js(QStringLiteral("location.reload(); 1"));
-    QTest::qWait(1500);
-    QVERIFY(m_driver.WaitForFreshPage());
+    QVERIFY(WaitForReplacement(20000));
     QCOMPARE(Js(QStringLiteral("document.URL")).toString(), QStringLiteral("res:/131"));
     QVERIFY(HasEverything());
   }
@@ -286,16 +291,21 @@ private slots:
         qInstallMessageHandler(g_previousHandler);
       }
     } capture;
-    // Run after the call returns: the engine takes its time over each message.
+    // Run after the call returns: the engine takes its time over each
+    // message. The page's box after them reaches the program after every one
+    // of them (both come the same way, in order): once it is answered, all
+    // the messages are in.
     const auto flood = [this] {
+      ModalScript end;
+      end.Then([](QWidget* box) { qobject_cast<QDialog*>(box)->accept(); });
       Js(QStringLiteral("window.zeqDone = false; setTimeout(function () {"
                         "  for (var i = 0; i < 150; ++i) { console.error('x'.repeat(300)); console.log(i); }"
-                        "  window.zeqDone = true; }, 0); 1"));
-      return QTest::qWaitFor([&] { return Js(QStringLiteral("window.zeqDone")).toBool(); }, 20000);
+                        "  alert('fin'); window.zeqDone = true; }, 0); 1"));
+      return PollUntil([&] { return end.Done() && Js(QStringLiteral("window.zeqDone")).toBool(); },
+                       20000);
     };
     g_consoleLines = 0;
     QVERIFY(flood());
-    QTest::qWait(500);
     const int quiet = g_consoleLines;
     QLoggingCategory::setFilterRules(QStringLiteral("zeq.page.console=true"));
     MarkPage();
@@ -303,7 +313,6 @@ private slots:
     QVERIFY(WaitForReplacement(15000));
     g_consoleLines = 0;
     QVERIFY(flood());
-    QTest::qWait(1000);
     const int asked = g_consoleLines;
     QCOMPARE(quiet, 0);
     QVERIFY2(asked > 0 && asked <= 201, qPrintable(QString::number(asked)));
@@ -326,11 +335,19 @@ private slots:
     script.Then([&](QWidget* widget) {
       auto* dialog = qobject_cast<QFileDialog*>(widget);
       QVERIFY(dialog);
-      dialog->setDirectory(QString::fromLocal8Bit(name.left(name.lastIndexOf('/'))));
-      QTest::qWait(500);
+      const QString shown = QString::fromLocal8Bit(name.left(name.lastIndexOf('/')));
+      dialog->setDirectory(shown);
+      // The dialog lists the folder in the background: the file is shown first.
+      auto* model = dialog->findChild<QFileSystemModel*>();
+      const QString file = QString::fromLocal8Bit(name);
+      if (!model || !PollUntil([&] { return model->index(file).isValid(); }, 10000)) {
+        dialog->reject();
+        QFAIL("the dialog never listed the folder");
+      }
       // The FIFO and the file change places for four seconds, the last time
       // with the FIFO left in the shown folder; then the watchdog frees
       // whatever waits on it, even with the program's thread held.
+      std::atomic<bool> swapped{false};
       std::thread swapper([&] {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(4);
         while (std::chrono::steady_clock::now() < end || swaps % 2 == 0) {
@@ -341,10 +358,18 @@ private slots:
           std::this_thread::sleep_for(std::chrono::microseconds(300));
         }
         watchdog.emplace(name.toStdString(), 1);
+        swapped = true;
       });
-      QTest::qWait(4500);
+      // The dialog follows the changes meanwhile.
+      const bool ended = PollUntil([&] { return swapped.load(); }, 30000);
       swapper.join();
-      QTest::qWait(1500);
+      if (!ended) {
+        dialog->reject();
+        QFAIL("the swaps never ended");
+      }
+      // The last change shown too: the FIFO in the file's place. A dialog
+      // that never shows it leaves nothing more to wait for.
+      PollUntil([&] { return !model->fileInfo(model->index(file)).isFile(); }, 5000);
       dialog->reject();
     });
     m_driver.Frame()->Action(CMainFrame::Command::FileReopen)->trigger();
