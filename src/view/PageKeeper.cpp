@@ -29,7 +29,7 @@ constexpr int kAnswerMs = 3000;
 // How long the page may go without answering, with no window of the
 // program's own up that its script could be waiting for, before its process
 // is ended; and how often that is looked at.
-constexpr int kStuckMs = 15000;
+constexpr int kStuckMs = 20000;
 constexpr int kCheckMs = 2500;
 // A form that cannot load even once after being given back is not retried
 // for ever.
@@ -53,7 +53,7 @@ CPageKeeper::CPageKeeper(QWebEnginePage* page, std::function<void()> load,
             Qt::DirectConnection);
     // So does one that shows alert after alert: between two boxes nothing of
     // the program's own is up for a moment.
-    connect(host, &CHostPage::alertRequested, this, [this] { m_asked.invalidate(); },
+    connect(host, &CHostPage::alertRequested, this, [this] { m_unanswered = -1; },
             Qt::DirectConnection);
   }
   auto* watch = new QTimer(this);
@@ -68,6 +68,9 @@ CPageKeeper::CPageKeeper(QWebEnginePage* page, std::function<void()> load,
   });
   connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
     m_alive = true;
+    // A page that loads is answering; a check sent before it moved on may
+    // never be answered, and must not count against the new document.
+    m_unanswered = -1;
     if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus && info.isErrorPage())
       BackToTheForm();
     else if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus &&
@@ -76,7 +79,10 @@ CPageKeeper::CPageKeeper(QWebEnginePage* page, std::function<void()> load,
       if (m_afterCrash) CheckScripts();
     }
   });
-  connect(page, &QWebEnginePage::loadProgress, this, [this] { m_alive = true; });
+  connect(page, &QWebEnginePage::loadProgress, this, [this] {
+    m_alive = true;
+    m_unanswered = -1;
+  });
 
   // The form needs no permission: each request is refused at once, so that a
   // page's promise settles instead of waiting for ever.
