@@ -6,6 +6,7 @@
 #include "ResScheme.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
@@ -20,8 +21,28 @@
 #include <csignal>
 
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace {
+// The processor time a process has used so far, in milliseconds, or -1 when
+// it cannot be read.
+qint64 ProcessCpuMs(qint64 pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return -1;
+  const QByteArray line = stat.read(4096);
+  // The fields after the command's name, which may hold blanks, start after
+  // its closing parenthesis; user and system time are the 12th and 13th.
+  const int end = line.lastIndexOf(')');
+  if (end < 0) return -1;
+  const QList<QByteArray> fields = line.mid(end + 2).split(' ');
+  if (fields.size() < 13) return -1;
+  bool userOk = false, systemOk = false;
+  const qint64 ticks = fields[11].toLongLong(&userOk) + fields[12].toLongLong(&systemOk);
+  const long perSecond = ::sysconf(_SC_CLK_TCK);
+  if (!userOk || !systemOk || perSecond <= 0) return -1;
+  return ticks * 1000 / perSecond;
+}
+
 Q_LOGGING_CATEGORY(lcKeeper, "zeq.page.keeper", QtWarningMsg)
 
 // How long a page's process has to answer before New or Open end it.
@@ -144,6 +165,8 @@ void CPageKeeper::Check() {
   }
   if (m_unanswered < 0) {
     m_unanswered = 0;
+    m_cpuAtPing = ProcessCpuMs(pid);
+    m_sincePing.start();
     const int ping = ++m_ping;
     const QPointer<CPageKeeper> self(this);
     m_page->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
@@ -157,6 +180,14 @@ void CPageKeeper::Check() {
   // and its form is worth more than the wait.
   if (++m_unanswered * kCheckMs < kStuckMs) return;
   m_unanswered = -1;
+  // A script caught in a loop keeps its process busy. A process that hardly
+  // ran meanwhile was starved by a loaded machine, or waits for something
+  // that will come: it is looked at again instead of being ended.
+  const qint64 cpu = ProcessCpuMs(pid);
+  if (m_cpuAtPing >= 0 && cpu >= 0 && (cpu - m_cpuAtPing) * 2 < m_sincePing.elapsed()) {
+    qCInfo(lcKeeper, "the page is slow to answer but its process %lld is not busy", pid);
+    return;
+  }
   qCInfo(lcKeeper, "the page stopped answering: its process %lld is ended", pid);
   ::kill(pid_t(pid), SIGKILL);
 }

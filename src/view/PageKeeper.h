@@ -6,6 +6,7 @@
 // permission for is refused at once.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -49,4 +50,6 @@ private:
   int m_scriptRetries = 0;    // scripts handed over again since then
   int m_ping = 0;           // which check an answer belongs to
   int m_unanswered = -1;    // checks since the unanswered one was sent, -1 if none
+  qint64 m_cpuAtPing = -1;  // the page process's processor time then, in ms
+  QElapsedTimer m_sincePing;
 };
