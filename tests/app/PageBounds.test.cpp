@@ -114,6 +114,14 @@ class PageBoundsTest : public QObject {
 private slots:
   void initTestCase() { QVERIFY(m_driver.Start()); }
 
+  // Accepts the program's box, keeping its message in `said`.
+  static std::function<void(QWidget*)> AcceptNoting(QString* said) {
+    return [said](QWidget* box) {
+      if (auto* message = qobject_cast<QMessageBox*>(box)) *said = message->text();
+      qobject_cast<QDialog*>(box)->accept();
+    };
+  }
+
   // The renderer killed as the kernel kills it: a message, then a fresh form
   // with all it had at start, the zoom the taxpayer chose, and a Generar
   // that writes its files.
@@ -124,10 +132,7 @@ private slots:
     MarkPage();
     QString said;
     ModalScript script;
-    script.Then([&](QWidget* box) {
-      if (auto* message = qobject_cast<QMessageBox*>(box)) said = message->text();
-      qobject_cast<QDialog*>(box)->accept();
-    });
+    script.Then(AcceptNoting(&said));
     const qint64 renderer = Page()->renderProcessPid();
     QVERIFY(renderer > 0);
     QCOMPARE(::kill(pid_t(renderer), SIGKILL), 0);
@@ -167,10 +172,7 @@ private slots:
     MarkPage();
     QString said;
     ModalScript script;
-    script.Then([&](QWidget* box) {
-      if (auto* message = qobject_cast<QMessageBox*>(box)) said = message->text();
-      qobject_cast<QDialog*>(box)->accept();
-    });
+    script.Then(AcceptNoting(&said));
     Js(QStringLiteral("setTimeout(function () { for (;;) {} }, 50); 1"));
     QVERIFY(QTest::qWaitFor([&] { return script.Done(); }, 40000));
     QVERIFY2(said.contains(QStringLiteral("El formulario se cerró inesperadamente")), qPrintable(said));
