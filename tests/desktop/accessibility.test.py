@@ -40,9 +40,11 @@ def xdo(*args):
 
 
 def key(*keys):
+    # The X server hands keys over in order, and the program reads them in
+    # order: whoever needs a key to land somewhere new (a menu, a dialog)
+    # waits for that first.
     for k in keys:
         xdo('key', '--clearmodifiers', k)
-        time.sleep(0.15)
 
 
 def wait(probe, timeout=30, what='condition'):
@@ -112,10 +114,42 @@ def enable_accessibility_bus():
                     '<true>'], check=True, stdout=subprocess.DEVNULL)
 
 
+class FocusEvents:
+    """The focus events the program sends on the bus, as a screen reader
+    hears them: (role, name) of each object that takes the focus."""
+
+    def __init__(self):
+        self.heard = []
+        pyatspi.Registry.registerEventListener(self.on_event, 'object:state-changed:focused')
+
+    def on_event(self, event):
+        if event.detail1:
+            try:
+                self.heard.append((event.source.getRole(), event.source.name))
+            except Exception:  # the object went away
+                pass
+
+    def wait_for(self, wanted, what, timeout=30):
+        if not self.arrives(wanted, timeout):
+            raise AssertionError(f'no focus event for {what}; heard {self.heard}')
+
+    def arrives(self, wanted, timeout):
+        """Whether the event comes within timeout seconds."""
+        context = GLib.MainContext.default()
+        end = time.monotonic() + timeout
+        while wanted not in self.heard:
+            if time.monotonic() > end:
+                return False
+            context.iteration(False)
+            time.sleep(0.01)
+        return True
+
+
 class ProgramTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         enable_accessibility_bus()
+        cls.events = FocusEvents()
         cls.home = tempfile.mkdtemp(prefix='zeq-a11y-')
         env = dict(os.environ, HOME=cls.home, LANG='es_ES.UTF-8')
         # The program must turn the page's accessibility on by itself.
@@ -199,11 +233,19 @@ class ProgramTest(unittest.TestCase):
         return texts[0]
 
     def new_form(self):
-        # A compositor gives the keyboard back to the window a moment after a
-        # box closes; a key sent sooner goes nowhere.
+        # A fresh form is known by its first field taking the cursor. A
+        # Wayland compositor gives the keyboard back to the window a moment
+        # after a box closes, and drops a key sent sooner: then Ctrl+N goes
+        # again, until the form comes or the deadline passes.
         wait(lambda: has_state(self.main_frame(), pyatspi.STATE_ACTIVE), 30, 'an active window')
-        time.sleep(0.5)
+        first = (pyatspi.ROLE_TEXT, FIELD_NAMES[0])
+        end = time.monotonic() + 60
+        self.events.heard.clear()
         key('ctrl+n')
+        while not self.events.arrives(first, 10):
+            if time.monotonic() > end:
+                raise AssertionError(f'no fresh form after Ctrl+N; heard {self.events.heard}')
+            key('ctrl+n')
         wait(lambda: len(self.fields()) == 17 and all(
             text_of(f) == '' for f in self.fields()[:2]), 30, 'a fresh form')
         wait(lambda: has_state(self.main_frame(), pyatspi.STATE_ACTIVE), 30, 'an active window')
@@ -278,11 +320,11 @@ class KeyboardAloneTest(ProgramTest):
         xdo('type', ACCOUNTANT)
         # The default dates stay; on to Generar past the other rows.
         wait(lambda: text_of(self.field(FIELD_NAMES[2])) == ACCOUNTANT, 10, 'the accountant typed')
-        for _ in range(20):
+        for name in FIELD_NAMES[3:]:
             key('Tab')
-            if self.focused_name() == (pyatspi.ROLE_PUSH_BUTTON, 'Generar'):
-                break
-        self.assertEqual(self.focused_name(), (pyatspi.ROLE_PUSH_BUTTON, 'Generar'))
+            self.wait_focus(pyatspi.ROLE_TEXT, name, f'Tab to {name!r}')
+        key('Tab')
+        self.wait_focus(pyatspi.ROLE_PUSH_BUTTON, 'Generar', 'Tab to Generar')
         key('Return')
 
         # The folder dialog: its edit is named by its label; Enter accepts.
@@ -327,36 +369,30 @@ class KeyboardAloneTest(ProgramTest):
 
 
 
-class FocusEvents:
-    """The focus events the program sends on the bus, as a screen reader
-    hears them: (role, name) of each object that takes the focus."""
-
-    def __init__(self):
-        self.heard = []
-        pyatspi.Registry.registerEventListener(self.on_event, 'object:state-changed:focused')
-
-    def on_event(self, event):
-        if event.detail1:
-            try:
-                self.heard.append((event.source.getRole(), event.source.name))
-            except Exception:  # the object went away
-                pass
-
-    def wait_for(self, wanted, what, timeout=30):
-        context = GLib.MainContext.default()
-        end = time.monotonic() + timeout
-        while wanted not in self.heard:
-            if time.monotonic() > end:
-                raise AssertionError(f'no focus event for {what}; heard {self.heard}')
-            context.iteration(False)
-            time.sleep(0.01)
-
-
 class FocusHeardTest(ProgramTest):
-    @classmethod
-    def setUpClass(cls):
-        cls.events = FocusEvents()
-        super().setUpClass()
+    def assert_no_box_after_typing_in(self, name, value):
+        """No box came from what went before: a key typed now reaches the
+        field only once the page has run everything sent before it, and a
+        box would hold the page until someone closed it."""
+        key('End')
+        xdo('type', 'x')
+        wait(lambda: text_of(self.field(name)) == value + 'x', 30, 'the typed marker')
+        self.assertIsNone(self.alert())
+        key('BackSpace')
+        wait(lambda: text_of(self.field(name)) == value, 30, 'the marker gone')
+
+    def open_dialog(self, keys):
+        """Opens a dialog through a menu or a shortcut: the item's key goes
+        once the menu has the keyboard. Returns once the dialog has put the
+        focus on one of its own controls."""
+        for k in keys[:-1]:
+            key(k)
+            wait(lambda: role(self.focused()) == pyatspi.ROLE_MENU_ITEM, 30, f'the menu of {k}')
+        key(keys[-1])
+        dialog = wait(self.active_dialog, 30, 'the dialog')
+        wait(lambda: any(has_state(n, pyatspi.STATE_FOCUSED) for n in walk(dialog)
+                         if role(n) != pyatspi.ROLE_DIALOG), 30, 'the focus in the dialog')
+        return dialog
 
     # At start and after Nuevo the cursor is in the first field, and the
     # event names it; the empty field, left, raises no box.
@@ -368,8 +404,7 @@ class FocusHeardTest(ProgramTest):
         self.events.wait_for(first, 'the first field after Nuevo')
         key('Tab')
         self.events.wait_for((pyatspi.ROLE_TEXT, FIELD_NAMES[1]), 'the second field')
-        time.sleep(1)
-        self.assertIsNone(self.alert())
+        self.assert_no_box_after_typing_in(FIELD_NAMES[1], '')
 
     def active_dialog(self):
         for node in find_all(self.app, pyatspi.ROLE_DIALOG):
@@ -395,22 +430,17 @@ class FocusHeardTest(ProgramTest):
                 wait(lambda: text_of(self.field(name)) == value, 10, 'the value typed')
             for keys, title in dialogs:
                 with self.subTest(value=value, dialog=title or 'print'):
-                    for k in keys:
-                        key(k)
-                        time.sleep(0.5)
-                    dialog = wait(self.active_dialog, 30, 'the dialog')
+                    dialog = self.open_dialog(keys)
                     if title:
                         self.assertEqual(dialog.name, title)
-                    time.sleep(1)
                     self.events.heard.clear()
                     key('Escape')
                     wait(lambda: has_state(self.main_frame(), pyatspi.STATE_ACTIVE), 30,
                          'the window active again')
                     self.events.wait_for((pyatspi.ROLE_TEXT, name), 'the field again')
                     self.wait_focus(pyatspi.ROLE_TEXT, name, 'the focus in the field')
-                    time.sleep(1)
-                    self.assertIsNone(self.alert())
                     self.assertEqual(text_of(self.field(name)), value)
+                    self.assert_no_box_after_typing_in(name, value)
                     unnamed = [r for r, n in self.events.heard if not n]
                     self.assertEqual(unnamed, [], self.events.heard)
 
