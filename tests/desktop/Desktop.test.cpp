@@ -376,6 +376,7 @@ private slots:
       });
       poll->start(50);
     };
+    QVERIFY(PageMarker::Install(m_driver));
     ZEQ_STEP(ClickInto(QStringLiteral("c3")));
     QVERIFY(Xdo({QStringLiteral("type"), QStringLiteral("Ana Perez")}));
     ZEQ_STEP(ClickInto(QStringLiteral("c2")));
@@ -386,7 +387,8 @@ private slots:
     QVERIFY(Xdo({QStringLiteral("key"), QStringLiteral("Tab")}));
     QVERIFY(QTest::qWaitFor([&] { return boxes.shown == 2 && !boxes.last; }, 30000));
     QVERIFY(CursorBackIn(QStringLiteral("c2")));
-    QTest::qWait(1000);
+    // Nothing came after: no third box, and the window stays.
+    QVERIFY(PageMarker::SendAndWait(m_driver));
     QVERIFY(Frame()->isVisible());
     QCOMPARE(boxes.shown, 2);
     QCOMPARE(Js(QStringLiteral("[document.C.c3.value, document.C.c2.value].join('|')")).toString(),
