@@ -90,7 +90,9 @@ async function chromiumFlow() {
     await closeMessage(page);
     await page.click('#zeq-print');
     await page.click('#zeq-new');
-    await page.waitForTimeout(500);
+    // The fresh form is there: every request its loading made has been made.
+    await page.waitForFunction((n) => !document.title.startsWith(n) &&
+      document.querySelector('[name=c2]')?.value === '', sealed[0]);
     if (server.requests.some((u) => u !== '/zadevadizi57.html')) heard.push({ http: server.requests });
   } finally {
     await browser.close();
