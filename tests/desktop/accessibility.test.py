@@ -61,6 +61,15 @@ def wait(probe, timeout=30, what='condition'):
         time.sleep(0.2)
 
 
+def within(probe, timeout):
+    """Whether probe comes true within timeout seconds."""
+    try:
+        wait(probe, timeout)
+        return True
+    except AssertionError:
+        return False
+
+
 def walk(node, depth=0):
     """Every object under node, depth first, in document order."""
     if node is None or depth > 60:
@@ -135,14 +144,24 @@ class FocusEvents:
 
     def arrives(self, wanted, timeout):
         """Whether the event comes within timeout seconds."""
-        context = GLib.MainContext.default()
         end = time.monotonic() + timeout
         while wanted not in self.heard:
             if time.monotonic() > end:
                 return False
-            context.iteration(False)
+            self.take()
             time.sleep(0.01)
         return True
+
+    def forget(self):
+        """Forgets what was heard so far, the events still on their way too."""
+        self.take()
+        self.heard.clear()
+
+    def take(self):
+        """Takes in the events that have come."""
+        context = GLib.MainContext.default()
+        while context.pending():
+            context.iteration(False)
 
 
 class ProgramTest(unittest.TestCase):
@@ -240,7 +259,7 @@ class ProgramTest(unittest.TestCase):
         wait(lambda: has_state(self.main_frame(), pyatspi.STATE_ACTIVE), 30, 'an active window')
         first = (pyatspi.ROLE_TEXT, FIELD_NAMES[0])
         end = time.monotonic() + 60
-        self.events.heard.clear()
+        self.events.forget()
         key('ctrl+n')
         while not self.events.arrives(first, 10):
             if time.monotonic() > end:
@@ -249,6 +268,23 @@ class ProgramTest(unittest.TestCase):
         wait(lambda: len(self.fields()) == 17 and all(
             text_of(f) == '' for f in self.fields()[:2]), 30, 'a fresh form')
         wait(lambda: has_state(self.main_frame(), pyatspi.STATE_ACTIVE), 30, 'an active window')
+
+    def showing_dialog(self, name):
+        return any(has_state(d, pyatspi.STATE_SHOWING)
+                   for d in find_all(self.app, pyatspi.ROLE_DIALOG, name))
+
+    @staticmethod
+    def close_with(k, still_there, what, timeout=60):
+        """Presses k to close a window. A Wayland compositor drops a key sent
+        while it moves the keyboard to a surface that has just appeared (the
+        window itself, or the completer's list under a field): while the
+        window is still there a few seconds later, the key goes again."""
+        end = time.monotonic() + timeout
+        key(k)
+        while not within(lambda: not still_there(), 5):
+            if time.monotonic() > end:
+                raise AssertionError(f'timed out waiting for {what}')
+            key(k)
 
     def focus_field(self, name):
         # As a screen reader moves the focus: no click.
@@ -291,8 +327,7 @@ class ScreenReaderTest(ProgramTest):
         self.assertEqual(self.alert_text(box),
                          'Error:\nEn el cuadro "Otorgo autorización" el NIT autorizado en el renglon 1'
                          ' posee un dígito verificador inválido.\nPor favor escribalo correctamente')
-        key('Return')
-        wait(lambda: self.alert() is None, 20, 'the box to close')
+        self.close_with('Return', self.alert, 'the box to close')
         self.wait_focus(pyatspi.ROLE_TEXT, name, 'the focus back in the field')
 
     # Tab goes round the form's fields and Generar, and nowhere unseen.
@@ -334,7 +369,8 @@ class KeyboardAloneTest(ProgramTest):
         self.assertEqual(edit.name, 'Ingrese el path del directorio donde se creara el archivo')
         self.assertEqual(text_of(edit), self.home + '/')
         self.wait_focus(pyatspi.ROLE_PUSH_BUTTON, 'OK', 'OK focused')
-        key('Return')
+        self.close_with('Return', lambda: self.showing_dialog('Directorio Destino'),
+                        'the folder dialog to close')
 
         box = wait(self.alert, 30, 'the message')
         message = self.alert_text(box)
@@ -343,8 +379,7 @@ class KeyboardAloneTest(ProgramTest):
         self.assertEqual(len(files), 2, files)  # the sealed file and its viewable copy
         sealed = os.path.join(folder, files[0])
         self.assertIn(sealed, message)
-        key('Return')
-        wait(lambda: self.alert() is None, 20, 'the message to close')
+        self.close_with('Return', self.alert, 'the message to close')
         self.wait_focus(pyatspi.ROLE_PUSH_BUTTON, 'Generar', 'the focus on Generar')
 
         self.new_form()
@@ -355,13 +390,29 @@ class KeyboardAloneTest(ProgramTest):
                       'the open dialog')
         self.assertIsNotNone(opened)
         # Typed keys go to the dialog once it is active with its name field
-        # focused.
-        wait(lambda: has_state(opened, pyatspi.STATE_ACTIVE) and any(
-            role(n) == pyatspi.ROLE_TEXT and has_state(n, pyatspi.STATE_FOCUSED)
-            for n in walk(opened)), 30, 'the name field of the open dialog')
+        # focused. A Wayland compositor may still drop keys right after the
+        # dialog (or the completer's list under the field) appears: the name
+        # is typed again until the field shows it whole.
+        name_field = wait(lambda: has_state(opened, pyatspi.STATE_ACTIVE) and next(
+            (n for n in walk(opened)
+             if role(n) == pyatspi.ROLE_TEXT and has_state(n, pyatspi.STATE_FOCUSED)), None),
+            30, 'the name field of the open dialog')
+        end = time.monotonic() + 60
         xdo('type', sealed)
-        key('Return')
-        wait(lambda: text_of(self.field(FIELD_NAMES[0])) == TAXPAYER, 30, 'the reopened form')
+        while not within(lambda: text_of(name_field) == sealed, 5):
+            if time.monotonic() > end:
+                raise AssertionError(f'the name field shows {text_of(name_field)!r}')
+            key('ctrl+a')
+            xdo('type', sealed)
+        self.close_with('Return', lambda: self.showing_dialog('Abrir declaración'),
+                        'the open dialog to close')
+        try:
+            wait(lambda: text_of(self.field(FIELD_NAMES[0])) == TAXPAYER, 30, 'the reopened form')
+        except AssertionError:
+            box = self.alert()
+            raise AssertionError(
+                f'no reopened form; box: {self.alert_text(box) if box else None}; dialogs: '
+                f'{[d.name for d in find_all(self.app, pyatspi.ROLE_DIALOG)]}') from None
         self.assertEqual(text_of(self.field(FIELD_NAMES[1])), 'Ana Perez')
         self.assertEqual(text_of(self.field(FIELD_NAMES[2])), ACCOUNTANT)
         self.assertTrue(self.main_frame().name.startswith(files[0]))
@@ -381,13 +432,32 @@ class FocusHeardTest(ProgramTest):
         key('BackSpace')
         wait(lambda: text_of(self.field(name)) == value, 30, 'the marker gone')
 
+    def open_menu(self, k):
+        """Opens a menu with its key. On a busy machine a menu opened by its
+        key now and then closes again at once (the screen reader hears its
+        first item, then the form): that is not what these tests are about,
+        and the key goes again until the menu stays open."""
+        def menu_open():
+            self.events.take()
+            return (self.events.heard and self.events.heard[-1][0] == pyatspi.ROLE_MENU_ITEM
+                    and role(self.focused()) == pyatspi.ROLE_MENU_ITEM)
+        end = time.monotonic() + 60
+        while True:
+            self.events.forget()
+            key(k)
+            if within(menu_open, 10):
+                return
+            if time.monotonic() > end:
+                raise AssertionError(f'no menu stays open for {k}; heard {self.events.heard}')
+            if role(self.focused()) == pyatspi.ROLE_MENU_ITEM:
+                key('Escape')
+
     def open_dialog(self, keys):
         """Opens a dialog through a menu or a shortcut: the item's key goes
         once the menu has the keyboard. Returns once the dialog has put the
         focus on one of its own controls."""
         for k in keys[:-1]:
-            key(k)
-            wait(lambda: role(self.focused()) == pyatspi.ROLE_MENU_ITEM, 30, f'the menu of {k}')
+            self.open_menu(k)
         key(keys[-1])
         dialog = wait(self.active_dialog, 30, 'the dialog')
         wait(lambda: any(has_state(n, pyatspi.STATE_FOCUSED) for n in walk(dialog)
@@ -399,7 +469,7 @@ class FocusHeardTest(ProgramTest):
     def test_start_and_new_form_announce_the_first_field(self):
         first = (pyatspi.ROLE_TEXT, FIELD_NAMES[0])
         self.events.wait_for(first, 'the first field at start')
-        self.events.heard.clear()
+        self.events.forget()
         self.new_form()
         self.events.wait_for(first, 'the first field after Nuevo')
         key('Tab')
@@ -433,7 +503,7 @@ class FocusHeardTest(ProgramTest):
                     dialog = self.open_dialog(keys)
                     if title:
                         self.assertEqual(dialog.name, title)
-                    self.events.heard.clear()
+                    self.events.forget()
                     key('Escape')
                     wait(lambda: has_state(self.main_frame(), pyatspi.STATE_ACTIVE), 30,
                          'the window active again')
