@@ -168,6 +168,13 @@ inline bool PageCaughtUp(QWebEnginePage* page, int timeout = 10000) {
   return back || FailStep(QStringLiteral("the page never ran its marker"), __FILE__, __LINE__);
 }
 
+// Whether a load the spy on loadFinished saw has ended well.
+inline bool SucceededLoad(const QSignalSpy& loaded) {
+  for (const QList<QVariant>& load : loaded)
+    if (load.value(0).toBool()) return true;
+  return false;
+}
+
 // Waits until the page shows a fresh form: loaded, and its onload has run
 // (the default dates are filled then). A page still loading is waited for
 // on its load signal.
@@ -183,12 +190,7 @@ inline bool WaitForFreshPage(QWebEnginePage* page) {
     return FailStep(QStringLiteral("a window nobody answered (%1) held the page").arg(now.unanswered),
                     __FILE__, __LINE__);
   if (now.value.toBool()) return true;
-  const auto finished = [&] {
-    for (const QList<QVariant>& load : loaded)
-      if (load.value(0).toBool()) return true;
-    return false;
-  };
-  if (!QTest::qWaitFor(finished, 15000))
+  if (!QTest::qWaitFor([&] { return SucceededLoad(loaded); }, 15000))
     return FailStep(QStringLiteral("the form page did not finish loading"), __FILE__, __LINE__);
   // What the onload left queued has run once the page has caught up.
   if (!PageCaughtUp(page)) return false;
@@ -203,12 +205,7 @@ inline bool NewForm(CMainFrame* frame) {
   QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
   frame->Action(CMainFrame::Command::FileNew)->trigger();
   // A load the new one cuts short ends with false first.
-  const auto freshLoad = [&] {
-    for (const QList<QVariant>& load : loaded)
-      if (load.value(0).toBool()) return true;
-    return false;
-  };
-  if (!QTest::qWaitFor(freshLoad, 15000))
+  if (!QTest::qWaitFor([&] { return SucceededLoad(loaded); }, 15000))
     return FailStep(QStringLiteral("New did not load a fresh form"), __FILE__, __LINE__);
   return WaitForFreshPage(page);
 }
