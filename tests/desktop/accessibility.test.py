@@ -436,21 +436,21 @@ class FocusHeardTest(ProgramTest):
         """Opens a menu with its key. On a busy machine a menu opened by its
         key now and then closes again at once (the screen reader hears its
         first item, then the form): that is not what these tests are about,
-        and the key goes again until the menu stays open."""
-        def menu_open():
-            self.events.take()
-            return (self.events.heard and self.events.heard[-1][0] == pyatspi.ROLE_MENU_ITEM
-                    and role(self.focused()) == pyatspi.ROLE_MENU_ITEM)
+        and the key goes again until a menu item has the focus. A menu bar
+        left holding the keyboard is let go first, or it would take the key
+        as its own."""
+        def item_focused():
+            return role(self.focused()) == pyatspi.ROLE_MENU_ITEM
         end = time.monotonic() + 60
-        while True:
-            self.events.forget()
-            key(k)
-            if within(menu_open, 10):
-                return
+        key(k)
+        while not within(item_focused, 10):
             if time.monotonic() > end:
-                raise AssertionError(f'no menu stays open for {k}; heard {self.events.heard}')
-            if role(self.focused()) == pyatspi.ROLE_MENU_ITEM:
+                raise AssertionError(f'no menu stays open for {k}; the focus is on '
+                                     f'{self.focused_name()}')
+            if role(self.focused()) == pyatspi.ROLE_MENU_BAR:
                 key('Escape')
+                wait(lambda: role(self.focused()) != pyatspi.ROLE_MENU_BAR, 10, 'the menu bar let go')
+            key(k)
 
     def open_dialog(self, keys):
         """Opens a dialog through a menu or a shortcut: the item's key goes
