@@ -356,20 +356,21 @@ private slots:
       }
       // The window manager's close button, at the right end of the title bar.
       // A click that came before the window manager had drawn the frame goes
-      // nowhere: it is given again each second, and the box is closed and the
-      // test failed after twenty, instead of waiting for ever.
+      // nowhere: it is given again each second once the frame is known (the
+      // click itself raises the box, so it need not be active), and after 20 s
+      // the box is closed and the test failed, whatever happened meanwhile,
+      // instead of waiting for ever.
       auto* poll = new QTimer(box);
       auto ticks = std::make_shared<int>(0);
       QObject::connect(poll, &QTimer::timeout, box, [box, ticks] {
-        if (!box->isActiveWindow()) return;
-        const QRect frame = box->frameGeometry();
-        const int titleBar = box->geometry().top() - frame.top();
-        if (titleBar < 8) return;  // the frame is not known yet
-        if ((*ticks)++ % 20 != 0) return;
-        if (*ticks > 400) {
+        if (++*ticks > 400) {
           box->close();
           QFAIL("the close button never closed the box");
         }
+        const QRect frame = box->frameGeometry();
+        const int titleBar = box->geometry().top() - frame.top();
+        if (titleBar < 8) return;  // the frame is not known yet
+        if (*ticks % 20 != 0) return;
         const QPoint at(frame.right() - titleBar / 2 - 2, frame.top() + titleBar / 2);
         QVERIFY(Xdo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
              QStringLiteral("click"), QStringLiteral("1")}));
